@@ -1,0 +1,78 @@
+#include "platform/json.h"
+
+#include <cmath>
+#include <limits>
+
+#include <simdjson.h>
+
+namespace orvesta {
+namespace {
+
+Json convierte(simdjson::dom::element e) {
+  using simdjson::dom::element_type;
+  switch (e.type()) {
+    case element_type::OBJECT: {
+      Json objeto = Json::object();
+      for (auto [clave, valor] : simdjson::dom::object(e)) {
+        // The first occurrence of a repeated key wins, as in simdjson's own lookups.
+        objeto.emplace(std::string(clave), convierte(valor));
+      }
+      return objeto;
+    }
+    case element_type::ARRAY: {
+      Json lista = Json::array();
+      for (auto valor : simdjson::dom::array(e)) lista.push_back(convierte(valor));
+      return lista;
+    }
+    case element_type::STRING:
+      return std::string(std::string_view(e));
+    case element_type::INT64:
+      return std::int64_t(e);
+    case element_type::UINT64:
+      return std::uint64_t(e);
+    case element_type::DOUBLE:
+      return double(e);
+    case element_type::BOOL:
+      return bool(e);
+    case element_type::NULL_VALUE:
+      return nullptr;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+std::optional<Json> leeJson(std::string_view texto) {
+  simdjson::dom::parser parser;
+  simdjson::dom::element raiz;
+  if (parser.parse(texto.data(), texto.size()).get(raiz) != simdjson::SUCCESS) return std::nullopt;
+  return convierte(raiz);
+}
+
+bool esJson(std::string_view texto) {
+  simdjson::dom::parser parser;
+  simdjson::dom::element raiz;
+  return parser.parse(texto.data(), texto.size()).get(raiz) == simdjson::SUCCESS;
+}
+
+bool esUtf8(std::string_view texto) { return simdjson::validate_utf8(texto.data(), texto.size()); }
+
+std::optional<std::int64_t> enteroExacto(const Json& valor) {
+  if (valor.is_number_integer() && !valor.is_number_unsigned()) return valor.get<std::int64_t>();
+  if (valor.is_number_unsigned()) {
+    auto u = valor.get<std::uint64_t>();
+    if (u > std::uint64_t(std::numeric_limits<std::int64_t>::max())) return std::nullopt;
+    return std::int64_t(u);
+  }
+  if (valor.is_number_float()) {
+    double d = valor.get<double>();
+    // 2^63 itself is not representable as int64; every double below it in magnitude is.
+    if (!std::isfinite(d) || std::trunc(d) != d || d < -9223372036854775808.0 ||
+        d >= 9223372036854775808.0)
+      return std::nullopt;
+    return std::int64_t(d);
+  }
+  return std::nullopt;
+}
+
+}  // namespace orvesta

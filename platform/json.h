@@ -1,0 +1,25 @@
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+namespace orvesta {
+
+// JSON values inside the host: the page's message bodies, the replies, the records we build.
+using Json = nlohmann::json;
+
+// Parses a whole JSON text (strict: valid UTF-8, one value, nothing after it).
+// Parsing goes through simdjson because data documents can be megabytes long.
+std::optional<Json> leeJson(std::string_view texto);
+
+// True when `texto` is one complete JSON value and valid UTF-8, without building a tree.
+bool esJson(std::string_view texto);
+
+bool esUtf8(std::string_view texto);
+
+// The integer a JSON number stands for when it is exactly one (2 and 2.0, not 2.5 nor 1e300).
+std::optional<std::int64_t> enteroExacto(const Json& valor);
+
+}  // namespace orvesta

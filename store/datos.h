@@ -1,0 +1,37 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// The data folder and its files. Reads and writes throw std::system_error.
+namespace orvesta::Datos {
+
+// Resolved once per process, on first use from any thread.
+const std::filesystem::path& carpeta();
+std::filesystem::path archivo();  // "datos.json"
+std::filesystem::path apple();    // "calendario.json", the calendar mirror
+
+// Moves an older installation's folder ("Tovel" beside the data folder) into place.
+// Reports nothing.
+void muda();
+
+// The whole data file, which must be valid UTF-8.
+std::string lee();
+
+// Creates the folder (0700) if needed, then replaces the data file atomically.
+void escribe(std::string_view texto);
+
+// Where the folder is: `tovelDatos` exactly as given when set; else under the XDG data home
+// (`xdgDataHome` when absolute, else `home` + ".local/share").
+std::filesystem::path resuelveCarpeta(const char* tovelDatos, const char* xdgDataHome,
+                                      const std::filesystem::path& home);
+
+// The home folder from the user database, else the process's HOME.
+std::filesystem::path casa();
+
+// muda() on explicit places, for the launch and for tests.
+void muda(const std::filesystem::path& carpeta, bool hayVariable);
+
+}  // namespace orvesta::Datos

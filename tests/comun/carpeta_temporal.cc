@@ -1,0 +1,51 @@
+#include "tests/comun/carpeta_temporal.h"
+
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "store/datos.h"
+
+namespace orvesta::prueba {
+namespace fs = std::filesystem;
+
+CarpetaTemporal::CarpetaTemporal() {
+  std::string plantilla = (fs::temp_directory_path() / "orvesta-prueba-XXXXXX").string();
+  if (!::mkdtemp(plantilla.data())) throw std::runtime_error("mkdtemp");
+  ruta_ = plantilla;
+}
+
+CarpetaTemporal::~CarpetaTemporal() {
+  std::error_code ec;
+  // Tests may leave read-only folders behind; open them up so they can be removed.
+  for (fs::recursive_directory_iterator it(ruta_, ec), fin; !ec && it != fin; it.increment(ec))
+    if (it->is_directory(ec)) ::chmod(it->path().c_str(), 0700);
+  ::chmod(ruta_.c_str(), 0700);
+  fs::remove_all(ruta_, ec);
+}
+
+void escribeArchivo(const fs::path& ruta, const std::string& bytes) {
+  std::ofstream f(ruta, std::ios::binary | std::ios::trunc);
+  f << bytes;
+  if (!f) throw std::runtime_error("no se pudo escribir " + ruta.string());
+}
+
+std::string leeArchivo(const fs::path& ruta) {
+  std::ifstream f(ruta, std::ios::binary);
+  if (!f) throw std::runtime_error("no se pudo leer " + ruta.string());
+  std::ostringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+void vaciaCarpetaDeDatos() {
+  const fs::path& carpeta = Datos::carpeta();
+  ::chmod(carpeta.c_str(), 0700);
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(carpeta, ec)) fs::remove_all(e.path(), ec);
+}
+
+}  // namespace orvesta::prueba

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace orvesta::prueba {
+
+// A fresh folder under the system's temporary folder, removed with all its contents.
+class CarpetaTemporal {
+ public:
+  CarpetaTemporal();
+  ~CarpetaTemporal();
+  CarpetaTemporal(const CarpetaTemporal&) = delete;
+  CarpetaTemporal& operator=(const CarpetaTemporal&) = delete;
+  const std::filesystem::path& ruta() const { return ruta_; }
+
+ private:
+  std::filesystem::path ruta_;
+};
+
+void escribeArchivo(const std::filesystem::path& ruta, const std::string& bytes);
+std::string leeArchivo(const std::filesystem::path& ruta);
+
+// Empties the process's data folder (TOVEL_DATOS, set by the test main) and puts its
+// permissions back to 0700.
+void vaciaCarpetaDeDatos();
+
+}  // namespace orvesta::prueba
