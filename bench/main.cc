@@ -1,8 +1,14 @@
+#include <stdlib.h>
+
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
+
+#include <algorithm>
+#include <chrono>
 
 #include <benchmark/benchmark.h>
 
@@ -18,7 +24,7 @@ std::map<std::string, double>& metas() {
 
 bool esRapido = false;
 
-// Keeps each benchmark's real time per iteration while the console reporter prints as usual.
+// Keeps each benchmark's time and ratio while the console reporter prints as usual.
 class Recolector : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
@@ -26,12 +32,39 @@ class Recolector : public benchmark::ConsoleReporter {
     for (const Run& r : runs) {
       if (r.run_type != Run::RT_Iteration || r.error_occurred) continue;
       tiempos[r.benchmark_name()] = r.GetAdjustedRealTime();
+      if (auto it = r.counters.find("ratio"); it != r.counters.end())
+        ratios[r.benchmark_name()] = it->second.value;
     }
   }
-  std::map<std::string, double> tiempos;
+  std::map<std::string, double> tiempos, ratios;
 };
 
+double mediana(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
+}
+
 }  // namespace
+
+void compara(benchmark::State& estado, const std::function<void()>& base,
+             const std::function<void()>& orvesta) {
+  using Reloj = std::chrono::steady_clock;
+  std::vector<double> tb, to, r;
+  for (auto _ : estado) {
+    const auto t0 = Reloj::now();
+    base();
+    const auto t1 = Reloj::now();
+    orvesta();
+    const auto t2 = Reloj::now();
+    tb.push_back(std::chrono::duration<double>(t1 - t0).count());
+    to.push_back(std::chrono::duration<double>(t2 - t1).count());
+    r.push_back(to.back() / tb.back());
+    estado.SetIterationTime(std::chrono::duration<double>(t2 - t0).count());
+  }
+  estado.counters["base_ms"] = mediana(tb) * 1e3;
+  estado.counters["orvesta_ms"] = mediana(to) * 1e3;
+  estado.counters["ratio"] = mediana(to) / std::max(mediana(tb), 1e-12);
+}
 
 bool meta(const std::string& par, double maximo) {
   metas()[par] = maximo;
@@ -44,6 +77,10 @@ bool rapido() { return esRapido; }
 
 int main(int argc, char** argv) {
   using namespace orvesta::bench;
+  // The benchmarks store real files: in a folder of their own unless one is given.
+  std::string carpeta = (std::filesystem::temp_directory_path() / "orvesta-bench-XXXXXX").string();
+  const bool propia = !::getenv("TOVEL_DATOS") && ::mkdtemp(carpeta.data());
+  if (propia) ::setenv("TOVEL_DATOS", carpeta.c_str(), 1);
   std::vector<char*> args;
   bool compruebaMetas = false;
   for (int i = 0; i < argc; ++i) {
@@ -66,6 +103,13 @@ int main(int argc, char** argv) {
   int fallos = 0;
   std::printf("\n%-32s %10s %8s\n", "par", "ratio", "meta");
   for (const auto& [par, maximo] : metas()) {
+    for (const auto& [nombre, ratio] : recolector.ratios) {
+      if (nombre != par && nombre.rfind(par + "/", 0) != 0) continue;
+      const bool bien = ratio <= maximo;
+      fallos += !bien;
+      std::printf("%-32s %10.3f %8.2f %s\n", nombre.c_str(), ratio, maximo,
+                  bien ? "" : "(por encima)");
+    }
     // Pairs may carry arguments: "guarda/base/1048576" pairs with "guarda/orvesta/1048576".
     for (const auto& [nombre, tiempo] : recolector.tiempos) {
       const std::string prefijo = par + "/base";
@@ -80,5 +124,6 @@ int main(int argc, char** argv) {
                   bien ? "" : "(por encima)");
     }
   }
+  if (propia) std::filesystem::remove_all(carpeta);
   return compruebaMetas && fallos ? 1 : 0;
 }

@@ -10,9 +10,9 @@ namespace orvesta {
 
 // Every command the page may name under "que", in the order they are tested.
 inline constexpr std::array<std::string_view, 20> kOrdenes = {
-    "carga",    "guarda",         "arrastra", "abre",      "exporta", "respalda",   "estado",
-    "version",  "inicio",         "calendario", "ia",      "iaModelos", "iaConecta",
-    "abreCalendario", "carpeta", "pdf",      "foto",      "guardaFoto", "borraFoto", "importa"};
+    "carga",   "guarda", "arrastra",   "abre",       "exporta",   "respalda",  "estado",
+    "version", "inicio", "calendario", "ia",         "iaModelos", "iaConecta", "abreCalendario",
+    "carpeta", "pdf",    "foto",       "guardaFoto", "borraFoto", "importa"};
 
 // One command's handler: reads its fields from the body and answers, now or later.
 using Manejador = std::function<void(const Json& cuerpo, Respuesta respuesta)>;

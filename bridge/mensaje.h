@@ -37,8 +37,8 @@ class Respuesta {
   Respuesta& operator=(const Respuesta&) = delete;
   ~Respuesta();
 
-  void responde(Json valor) &&;      // resolves with a value
-  void nada() &&;                    // resolves with no value
+  void responde(Json valor) &&;        // resolves with a value
+  void nada() &&;                      // resolves with no value
   void rechaza(std::string texto) &&;  // rejects with a message text
 
  private:

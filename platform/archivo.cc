@@ -77,69 +77,114 @@ int abreConNombre(int dir, const fs::path& destino, std::string& temporal) {
   }
 }
 
+Identidad identidadDe(const struct stat& st) {
+  return {st.st_dev, st.st_ino, st.st_size,
+          std::int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
+          std::int64_t(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec};
+}
+
 }  // namespace
 
 std::string leeTodo(const fs::path& ruta) {
+  Identidad ignorada;
+  return leeTodo(ruta, ignorada);
+}
+
+std::string leeTodo(const fs::path& ruta, Identidad& identidad) {
   Descriptor fd(::open(ruta.c_str(), O_RDONLY | O_CLOEXEC));
   if (!fd) falla(errno, ruta);
-  struct stat st{};
+  struct stat st {};
   if (::fstat(fd.get(), &st) != 0) falla(errno, ruta);
   if (S_ISDIR(st.st_mode)) falla(EISDIR, ruta);
-  std::string texto;
-  if (st.st_size > 0) texto.reserve(static_cast<size_t>(st.st_size));
-  char bloque[1 << 16];
+  identidad = identidadDe(st);
+  // Straight into the text; a file that grew meanwhile is read on to its new end.
+  std::string texto(static_cast<size_t>(st.st_size), '\0');
+  size_t leidos = 0;
+  char resto[4096];
   for (;;) {
-    ssize_t n = ::read(fd.get(), bloque, sizeof bloque);
+    const bool lleno = leidos == texto.size();
+    char* destino = lleno ? resto : texto.data() + leidos;
+    ssize_t n = ::read(fd.get(), destino, lleno ? sizeof resto : texto.size() - leidos);
     if (n < 0) {
       if (errno == EINTR) continue;
       falla(errno, ruta);
     }
     if (n == 0) break;
-    texto.append(bloque, static_cast<size_t>(n));
+    if (lleno) {
+      texto.append(resto, static_cast<size_t>(n));
+      leidos = texto.size();
+    } else {
+      leidos += static_cast<size_t>(n);
+    }
   }
+  texto.resize(leidos);
   return texto;
 }
 
-void escribeAtomico(const fs::path& destino, std::string_view bytes) {
+std::optional<Identidad> identidad(const fs::path& ruta) {
+  struct stat st {};
+  if (::stat(ruta.c_str(), &st) != 0) return std::nullopt;
+  return identidadDe(st);
+}
+
+Reemplazo::Reemplazo(const fs::path& destino, std::string_view bytes) : destino_(destino) {
   fs::path carpeta = destino.parent_path();
   if (carpeta.empty()) carpeta = ".";
-  Descriptor dir(::open(carpeta.c_str(), O_DIRECTORY | O_RDONLY | O_CLOEXEC));
-  if (!dir) falla(errno, carpeta);
-  const std::string nombre = destino.filename().string();
-
-  // The file has no name while it is being written, so a crash there leaves nothing behind.
-  std::string temporal = nombreTemporal(destino);
-  int crudo = ::openat(dir.get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
-  const bool anonimo = crudo >= 0;
-  if (!anonimo) {
-    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) falla(errno, destino);
-    crudo = abreConNombre(dir.get(), destino, temporal);
-  }
-  Descriptor fd(crudo);
-
-  bool nombrado = !anonimo;
+  carpeta_ = ::open(carpeta.c_str(), O_DIRECTORY | O_RDONLY | O_CLOEXEC);
+  if (carpeta_ < 0) falla(errno, carpeta);
   try {
-    escribeTodo(fd.get(), bytes, destino);
-    if (::fsync(fd.get()) != 0) falla(errno, destino);
-    if (anonimo) {
-      for (int intento = 0; !nombra(fd.get(), dir.get(), temporal); ++intento) {
-        if (errno != EEXIST || intento > 20) falla(errno, destino);
-        temporal = nombreTemporal(destino);
-      }
-      nombrado = true;
+    // The file has no name while it is being written, so a crash there leaves nothing behind.
+    temporal_ = nombreTemporal(destino);
+    fd_ = ::openat(carpeta_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (fd_ < 0) {
+      if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) falla(errno, destino);
+      fd_ = abreConNombre(carpeta_, destino, temporal_);
+      nombrado_ = true;
     }
-    if (::renameat(dir.get(), temporal.c_str(), dir.get(), nombre.c_str()) != 0)
-      falla(errno, destino);
+    escribeTodo(fd_, bytes, destino);
+    if (::fsync(fd_) != 0) falla(errno, destino);
   } catch (...) {
-    if (nombrado) ::unlinkat(dir.get(), temporal.c_str(), 0);
+    suelta();
     throw;
   }
+}
+
+Reemplazo::~Reemplazo() { suelta(); }
+
+void Reemplazo::suelta() {
+  if (nombrado_) ::unlinkat(carpeta_, temporal_.c_str(), 0);
+  if (fd_ >= 0) ::close(fd_);
+  if (carpeta_ >= 0) ::close(carpeta_);
+  nombrado_ = false;
+  fd_ = carpeta_ = -1;
+}
+
+Identidad Reemplazo::confirma() {
+  if (!nombrado_) {
+    for (int intento = 0; !nombra(fd_, carpeta_, temporal_); ++intento) {
+      if (errno != EEXIST || intento > 20) falla(errno, destino_);
+      temporal_ = nombreTemporal(destino_);
+    }
+    nombrado_ = true;
+  }
+  if (::renameat(carpeta_, temporal_.c_str(), carpeta_, destino_.filename().c_str()) != 0)
+    falla(errno, destino_);
+  nombrado_ = false;  // the name is the target's now
   // The rename is only durable once the folder's entries reach the disk.
-  if (::fsync(dir.get()) != 0) falla(errno, carpeta);
+  if (::fsync(carpeta_) != 0) falla(errno, destino_.parent_path());
+  // Taken from the descriptor after the rename (which moves the change time), so it is the
+  // identity of our file whatever else happens to the path meanwhile.
+  struct stat st {};
+  if (::fstat(fd_, &st) != 0) falla(errno, destino_);
+  return identidadDe(st);
+}
+
+Identidad escribeAtomico(const fs::path& destino, std::string_view bytes) {
+  return Reemplazo(destino, bytes).confirma();
 }
 
 void creaCarpetas(const fs::path& ruta, std::optional<mode_t> modo) {
-  struct stat st{};
+  struct stat st {};
   if (::stat(ruta.c_str(), &st) == 0) {
     if (S_ISDIR(st.st_mode)) return;
     falla(ENOTDIR, ruta);

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -12,13 +14,47 @@
 // carrying the errno of the step that failed.
 namespace orvesta::archivo {
 
-std::string leeTodo(const std::filesystem::path& ruta);
+// Which file a path named at one moment: two equal identities are the same bytes, since any
+// change to a file moves its change time.
+struct Identidad {
+  dev_t dispositivo = 0;
+  ino_t nodo = 0;
+  off_t tamano = 0;
+  std::int64_t modificado = 0, cambiado = 0;  // nanoseconds
+  bool operator==(const Identidad&) const = default;
+};
 
-// Replaces `destino` with `bytes` so that a crash or a power cut at any moment leaves either
-// the old or the new file whole: the bytes go to an unnamed file in the same folder, which is
-// flushed, named and renamed over the target; then the folder itself is flushed.
-// A failure leaves the target untouched and no temporary file behind.
-void escribeAtomico(const std::filesystem::path& destino, std::string_view bytes);
+std::string leeTodo(const std::filesystem::path& ruta);
+// The same, with the identity of the file that was read.
+std::string leeTodo(const std::filesystem::path& ruta, Identidad& identidad);
+// The identity of what is at `ruta` now, or nothing when it cannot be looked at.
+std::optional<Identidad> identidad(const std::filesystem::path& ruta);
+
+// A replacement of `destino` with `bytes` so that a crash or a power cut at any moment leaves
+// either the old or the new file whole. Building it writes the bytes to an unnamed file in the
+// same folder and flushes them; confirma() names that file, renames it over the target and
+// flushes the folder. Destroyed unconfirmed, or after a failure, it leaves the target untouched
+// and no temporary file behind.
+class Reemplazo {
+ public:
+  Reemplazo(const std::filesystem::path& destino, std::string_view bytes);
+  ~Reemplazo();
+  Reemplazo(const Reemplazo&) = delete;
+  Reemplazo& operator=(const Reemplazo&) = delete;
+
+  // Returns the identity of the new file.
+  Identidad confirma();
+
+ private:
+  void suelta();  // closes everything, removing a named temporary file
+  std::filesystem::path destino_;
+  int carpeta_ = -1, fd_ = -1;
+  std::string temporal_;
+  bool nombrado_ = false;
+};
+
+// Reemplazo(destino, bytes).confirma().
+Identidad escribeAtomico(const std::filesystem::path& destino, std::string_view bytes);
 
 // mkdir -p: creates every missing folder of `ruta`, each created one with exactly `modo`, or
 // with the default permissions (0777 less the umask) when no mode is given.

@@ -42,17 +42,23 @@ Json convierte(simdjson::dom::element e) {
 
 }  // namespace
 
+simdjson::dom::parser& analizador() {
+  // Its buffers grow to the largest text seen and are kept: a fresh parser spends more time
+  // faulting in memory for a large document than parsing it.
+  thread_local simdjson::dom::parser parser;
+  return parser;
+}
+
 std::optional<Json> leeJson(std::string_view texto) {
-  simdjson::dom::parser parser;
   simdjson::dom::element raiz;
-  if (parser.parse(texto.data(), texto.size()).get(raiz) != simdjson::SUCCESS) return std::nullopt;
+  if (analizador().parse(texto.data(), texto.size()).get(raiz) != simdjson::SUCCESS)
+    return std::nullopt;
   return convierte(raiz);
 }
 
 bool esJson(std::string_view texto) {
-  simdjson::dom::parser parser;
   simdjson::dom::element raiz;
-  return parser.parse(texto.data(), texto.size()).get(raiz) == simdjson::SUCCESS;
+  return analizador().parse(texto.data(), texto.size()).get(raiz) == simdjson::SUCCESS;
 }
 
 bool esUtf8(std::string_view texto) { return simdjson::validate_utf8(texto.data(), texto.size()); }

@@ -5,6 +5,10 @@
 
 #include <nlohmann/json.hpp>
 
+namespace simdjson::dom {
+class parser;
+}
+
 namespace orvesta {
 
 // JSON values inside the host: the page's message bodies, the replies, the records we build.
@@ -18,6 +22,9 @@ std::optional<Json> leeJson(std::string_view texto);
 bool esJson(std::string_view texto);
 
 bool esUtf8(std::string_view texto);
+
+// This thread's simdjson parser, for code that reads JSON without building a tree.
+simdjson::dom::parser& analizador();
 
 // The integer a JSON number stands for when it is exactly one (2 and 2.0, not 2.5 nor 1e300).
 std::optional<std::int64_t> enteroExacto(const Json& valor);

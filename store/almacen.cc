@@ -3,9 +3,12 @@
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
+#include <time.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <future>
+#include <memory>
 #include <system_error>
 
 #include <simdjson.h>
@@ -26,29 +29,44 @@ Json fallo(const std::system_error& e) {
 // Whether anything is at `ruta`. Only "no such file" counts as nothing: an item we cannot
 // look at may still hold the user's data.
 bool existe(const fs::path& ruta) {
-  struct stat st{};
+  struct stat st {};
   return ::stat(ruta.c_str(), &st) == 0 || (errno != ENOENT && errno != ENOTDIR);
 }
 
 bool hayAlgo(const fs::path& ruta) {
-  struct stat st{};
+  struct stat st {};
   return ::lstat(ruta.c_str(), &st) == 0 || (errno != ENOENT && errno != ENOTDIR);
 }
 
-std::optional<std::string> leeBruto(const fs::path& ruta) {
+std::optional<std::string> leeBruto(const fs::path& ruta, archivo::Identidad& identidad) {
   try {
-    return archivo::leeTodo(ruta);
+    return archivo::leeTodo(ruta, identidad);
   } catch (const std::system_error&) {
     return std::nullopt;
   }
 }
 
+std::optional<std::string> leeBruto(const fs::path& ruta) {
+  archivo::Identidad ignorada;
+  return leeBruto(ruta, ignorada);
+}
+
+std::optional<std::int64_t> revDeBytes(const std::string& bytes) {
+  return esUtf8(bytes) ? rev(bytes) : std::nullopt;
+}
+
+// Makes `destino` equal to `texto`, reusing its memory: for a large text that is much cheaper
+// than a fresh copy, and free when they are already equal.
+void iguala(std::string& destino, std::string_view texto) {
+  if (destino != texto) destino.assign(texto);
+}
+
 }  // namespace
 
 std::optional<std::int64_t> rev(std::string_view texto) {
-  simdjson::dom::parser parser;
   simdjson::dom::element raiz;
-  if (parser.parse(texto.data(), texto.size()).get(raiz) != simdjson::SUCCESS) return std::nullopt;
+  if (analizador().parse(texto.data(), texto.size()).get(raiz) != simdjson::SUCCESS)
+    return std::nullopt;
   simdjson::dom::object objeto;
   if (raiz.get_object().get(objeto) != simdjson::SUCCESS) return std::nullopt;
   simdjson::dom::element r;
@@ -99,12 +117,50 @@ void Almacen::aparta() const {
   }
 }
 
+// File times come from a clock that moves in ticks: a change within the tick of the one we
+// saw would leave the same identity behind.
+bool reciente(const archivo::Identidad& identidad) {
+  timespec tick{}, ahora{};
+  ::clock_getres(CLOCK_REALTIME_COARSE, &tick);
+  ::clock_gettime(CLOCK_REALTIME, &ahora);
+  const std::int64_t ns = std::int64_t(ahora.tv_sec) * 1000000000 + ahora.tv_nsec;
+  const std::int64_t unTick = std::int64_t(tick.tv_sec) * 1000000000 + tick.tv_nsec;
+  return ns - identidad.cambiado <= 2 * unTick;
+}
+
+void Almacen::conoce(const archivo::Identidad& identidad, std::int64_t r, bool esUltimo) {
+  conocido_ = Conocido{identidad, r, esUltimo, !reciente(identidad)};
+}
+
+std::optional<std::int64_t> Almacen::sinCambios(const archivo::Identidad& ahora,
+                                                const std::string* leido) const {
+  if (!conocido_ || conocido_->identidad != ahora) return std::nullopt;
+  if (conocido_->seguro) return conocido_->rev;
+  // Seen too close to a change for the identity alone to vouch for the bytes.
+  if (leido && conocido_->esUltimo && *leido == ultimo_) return conocido_->rev;
+  return std::nullopt;
+}
+
+void Almacen::ponUltimo(std::string texto) {
+  ultimo_ = std::move(texto);
+  if (conocido_) conocido_->esUltimo = false;
+}
+
 Json Almacen::carga() {
   if (!existe(Datos::archivo())) return {{"json", ""}};
-  std::optional<std::string> texto = leeBruto(Datos::archivo());
-  if (texto && esUtf8(*texto) && rev(*texto)) {
-    ultimo = *texto;
-    return {{"json", std::move(*texto)}};
+  if (auto ahora = archivo::identidad(Datos::archivo());
+      ahora && conocido_ && conocido_->esUltimo && sinCambios(*ahora, nullptr))
+    return {{"json", ultimo_}};
+  archivo::Identidad identidad;
+  std::optional<std::string> texto = leeBruto(Datos::archivo(), identidad);
+  if (texto) {
+    std::optional<std::int64_t> r = sinCambios(identidad, &*texto);
+    if (!r) r = revDeBytes(*texto);
+    if (r) {
+      iguala(ultimo_, *texto);
+      conoce(identidad, *r, true);
+      return {{"json", std::move(*texto)}};
+    }
   }
   try {
     aparta();
@@ -114,13 +170,15 @@ Json Almacen::carga() {
   const auto lista = listaCopias();
   for (auto it = lista.rbegin(); it != lista.rend(); ++it) {
     std::optional<std::string> copia = leeBruto(*it);
-    if (!copia || !esUtf8(*copia) || !rev(*copia)) continue;
+    std::optional<std::int64_t> r = copia ? revDeBytes(*copia) : std::nullopt;
+    if (!r) continue;
+    conocido_.reset();
+    iguala(ultimo_, *copia);
     try {
-      Datos::escribe(*copia);
+      conoce(Datos::escribe(*copia), *r, true);
     } catch (const std::system_error&) {
-      // The page still gets the backup; the next store writes the file.
+      // The page still gets the backup; its next store writes the file.
     }
-    ultimo = *copia;
     return {{"json", std::move(*copia)},
             {"aviso", "El archivo de datos estaba dañado. Se ha recuperado la copia del " +
                           it->stem().string() + "."}};
@@ -132,19 +190,43 @@ Json Almacen::carga() {
 }
 
 Json Almacen::guarda(std::string_view texto, std::int64_t base) {
-  if (!rev(texto)) return {{"ok", false}, {"error", "datos no válidos"}};
-
   const fs::path datos = Datos::archivo();
-  std::optional<std::string> actual = leeBruto(datos);
-  const bool valido = actual && esUtf8(*actual) && rev(*actual).has_value();
-  if (valido && *rev(*actual) != base) {
-    ultimo = *actual;
-    return {{"ok", false}, {"json", std::move(*actual)}};
+  const fs::path copia = copias() / (dia() + ".json");
+  const bool hayDatos = existe(datos);
+  const bool tocaCopia = hayDatos && !hayAlgo(copia);
+  // Checking a large text costs about as much as writing it durably, so its bytes go to an
+  // unnamed file on another core meanwhile. Nothing is visible before the rename: a text that
+  // fails the check, or a refused store, still changes nothing. The first store of a day
+  // writes its backup before anything else takes room on the disk.
+  std::future<std::unique_ptr<archivo::Reemplazo>> escritura;
+  if (!tocaCopia && fs::is_directory(Datos::carpeta()))
+    escritura = std::async(std::launch::async, [&datos, texto] {
+      return std::make_unique<archivo::Reemplazo>(datos, texto);
+    });
+  const std::optional<std::int64_t> revNueva = rev(texto);
+  if (!revNueva) return {{"ok", false}, {"error", "datos no válidos"}};
+
+  std::optional<std::string> actual;
+  std::optional<std::int64_t> revActual;
+  if (auto ahora = archivo::identidad(datos)) revActual = sinCambios(*ahora, nullptr);
+  if (!revActual) {
+    archivo::Identidad leida;
+    actual = leeBruto(datos, leida);
+    if (actual) revActual = sinCambios(leida, &*actual);
+    if (actual && !revActual) revActual = revDeBytes(*actual);
+  }
+  if (revActual && *revActual != base) {
+    if (!actual) actual = leeBruto(datos);
+    if (actual) {
+      iguala(ultimo_, *actual);
+      if (conocido_) conocido_->esUltimo = false;
+      return {{"ok", false}, {"json", std::move(*actual)}};
+    }
+    revActual.reset();  // gone since it was looked at: nothing to check against
   }
 
-  if (existe(datos)) {
-    const fs::path copia = copias() / (dia() + ".json");
-    if (!hayAlgo(copia)) {
+  if (hayDatos) {
+    if (tocaCopia) {
       try {
         archivo::creaCarpetas(copias());
         archivo::escribeAtomico(copia, actual ? *actual : archivo::leeTodo(datos));
@@ -156,7 +238,7 @@ Json Almacen::guarda(std::string_view texto, std::int64_t base) {
         std::error_code ec;
         fs::remove(lista[i], ec);
       }
-    } else if (!valido) {
+    } else if (!revActual) {
       // Today's backup already holds an earlier state, so this damaged file is in no copy:
       // keep it aside rather than overwrite it.
       try {
@@ -167,9 +249,11 @@ Json Almacen::guarda(std::string_view texto, std::int64_t base) {
     }
   }
 
-  ultimo = std::string(texto);
+  iguala(ultimo_, texto);
+  if (conocido_) conocido_->esUltimo = false;
   try {
-    Datos::escribe(texto);
+    std::unique_ptr<archivo::Reemplazo> nueva = escritura.valid() ? escritura.get() : nullptr;
+    conoce(nueva ? nueva->confirma() : Datos::escribe(texto), *revNueva, true);
   } catch (const std::system_error& e) {
     return fallo(e);
   }

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/archivo.h"
 #include "platform/fecha.h"
 #include "platform/json.h"
 
@@ -25,8 +26,9 @@ class Almacen {
   using Reloj = std::function<fecha::Instante()>;
 
   // `refresca` is called after every successful store.
-  explicit Almacen(std::function<void()> refresca = {},
-                   Reloj reloj = [] { return std::chrono::system_clock::now(); });
+  explicit Almacen(
+      std::function<void()> refresca = {},
+      Reloj reloj = [] { return std::chrono::system_clock::now(); });
 
   // {"json": text} or, after a recovery, {"json": text, "aviso": notice}.
   Json carga();
@@ -39,13 +41,31 @@ class Almacen {
   static std::vector<std::filesystem::path> listaCopias();
 
   // The own-write marker: the data text last loaded, stored or handed to the page.
-  std::string ultimo;
+  const std::string& ultimo() const { return ultimo_; }
+  void ponUltimo(std::string texto);
 
  private:
   // Renames a damaged data file to "dañado-<stamp>.json" beside it. Throws on failure.
   void aparta() const;
+  // The "rev" of the data file when it is still the one this object last wrote or checked:
+  // by its identity alone when that is conclusive, else by comparing `leido` (its text, read
+  // with that identity) with ultimo_.
+  std::optional<std::int64_t> sinCambios(const archivo::Identidad& ahora,
+                                         const std::string* leido) const;
+  void conoce(const archivo::Identidad& identidad, std::int64_t rev, bool esUltimo);
+
   std::function<void()> refresca_;
   Reloj reloj_;
+  // Checking a document means parsing all of it; a file whose identity has not moved since
+  // it was written or checked here holds the same valid document.
+  struct Conocido {
+    archivo::Identidad identidad;
+    std::int64_t rev;
+    bool esUltimo;  // ultimo_ holds this file's text
+    bool seguro;    // seen long enough after its last change for the identity to vouch for it
+  };
+  std::optional<Conocido> conocido_;
+  std::string ultimo_;
 };
 
 }  // namespace orvesta

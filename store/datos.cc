@@ -55,9 +55,9 @@ std::string lee() {
   return texto;
 }
 
-void escribe(std::string_view texto) {
+archivo::Identidad escribe(std::string_view texto) {
   archivo::creaCarpetas(carpeta(), 0700);
-  archivo::escribeAtomico(archivo(), texto);
+  return archivo::escribeAtomico(archivo(), texto);
 }
 
 }  // namespace orvesta::Datos

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/archivo.h"
+
 // The data folder and its files. Reads and writes throw std::system_error.
 namespace orvesta::Datos {
 
@@ -21,7 +23,8 @@ void muda();
 std::string lee();
 
 // Creates the folder (0700) if needed, then replaces the data file atomically.
-void escribe(std::string_view texto);
+// Returns the new file's identity.
+archivo::Identidad escribe(std::string_view texto);
 
 // Where the folder is: `tovelDatos` exactly as given when set; else under the XDG data home
 // (`xdgDataHome` when absolute, else `home` + ".local/share").

@@ -22,7 +22,8 @@ using Argumento = std::variant<std::string, double>;
 
 // Calls N[metodo](argumentos...) and returns the result as JavaScript turns it into a string;
 // nothing when the core is unavailable or the call raised an exception (logged).
-std::optional<std::string> nucleo(std::string_view metodo, const std::vector<Argumento>& argumentos);
+std::optional<std::string> nucleo(std::string_view metodo,
+                                  const std::vector<Argumento>& argumentos);
 
 // The day summary for the data text `datos` at `ahora`.
 std::optional<Resumen> resumen(std::string_view datos, fecha::Instante ahora);

@@ -1,0 +1,70 @@
+#include "tests/comun/aislado.h"
+
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+namespace orvesta::prueba {
+namespace {
+
+bool escribe(const char* ruta, const std::string& texto) {
+  int fd = ::open(ruta, O_WRONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  bool bien = ::write(fd, texto.data(), texto.size()) == static_cast<ssize_t>(texto.size());
+  ::close(fd);
+  return bien;
+}
+
+// 0: ready; 1: namespaces refused (skip); 2: set-up failed.
+int preparaEspacio(const std::filesystem::path& carpeta, std::size_t bytes) {
+  const uid_t uid = ::getuid();
+  const gid_t gid = ::getgid();
+  if (uid == 0) {
+    if (::unshare(CLONE_NEWNS) != 0) return 1;
+  } else {
+    if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) return 1;
+    if (!escribe("/proc/self/setgroups", "deny") ||
+        !escribe("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1") ||
+        !escribe("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1"))
+      return 1;
+  }
+  if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return 1;
+  std::error_code ec;
+  std::filesystem::create_directories(carpeta, ec);
+  const std::string opciones = "size=" + std::to_string(bytes) + ",mode=0700";
+  if (::mount("tmpfs", carpeta.c_str(), "tmpfs", 0, opciones.c_str()) != 0) return 1;
+  return 0;
+}
+
+}  // namespace
+
+std::optional<int> enTmpfs(const std::filesystem::path& carpeta, std::size_t bytes,
+                           const std::function<int()>& prueba) {
+  std::fflush(nullptr);
+  const pid_t hijo = ::fork();
+  if (hijo < 0) return std::nullopt;
+  if (hijo == 0) {
+    const int listo = preparaEspacio(carpeta, bytes);
+    if (listo != 0) ::_exit(listo == 1 ? 125 : 126);
+    const int resultado = prueba();
+    std::fflush(nullptr);
+    ::_exit(resultado);
+  }
+  int estado = 0;
+  while (::waitpid(hijo, &estado, 0) < 0) {
+  }
+  if (!WIFEXITED(estado)) return 127;
+  if (WEXITSTATUS(estado) == 125) return std::nullopt;
+  return WEXITSTATUS(estado);
+}
+
+bool soloLectura(const std::filesystem::path& carpeta) {
+  return ::mount(nullptr, carpeta.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+}
+
+}  // namespace orvesta::prueba

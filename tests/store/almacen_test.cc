@@ -1,0 +1,399 @@
+#include "store/almacen.h"
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+#include <gtest/gtest.h>
+
+#include "store/datos.h"
+#include "tests/comun/aislado.h"
+#include "tests/comun/carpeta_temporal.h"
+
+namespace orvesta {
+namespace {
+namespace fs = std::filesystem;
+using prueba::escribeArchivo;
+using prueba::leeArchivo;
+using namespace std::chrono_literals;
+
+// 2024-05-01 09:30:12 UTC; the tests run with TZ=UTC.
+const fecha::Instante kPrimeroDeMayo = fecha::Instante(1714555812s);
+
+const char* const kAvisoSinCopias =
+    "El archivo de datos estaba dañado y no había copias. Está apartado en la carpeta de Orvesta.";
+
+std::vector<std::string> nombres(const fs::path& carpeta) {
+  std::vector<std::string> n;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(carpeta, ec)) n.push_back(e.path().filename());
+  std::sort(n.begin(), n.end());
+  return n;
+}
+
+class AlmacenTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ::setenv("TZ", "UTC", 1);
+    ::tzset();
+    prueba::vaciaCarpetaDeDatos();
+    fs::create_directories(Datos::carpeta());
+  }
+
+  Almacen nuevo() {
+    return Almacen([this] { ++refrescos; }, [this] { return ahora; });
+  }
+  static void datos(const std::string& texto) { escribeArchivo(Datos::archivo(), texto); }
+  static void copia(const std::string& nombre, const std::string& texto) {
+    fs::create_directories(Almacen::copias());
+    escribeArchivo(Almacen::copias() / nombre, texto);
+  }
+  static std::string enDisco() { return leeArchivo(Datos::archivo()); }
+
+  fecha::Instante ahora = kPrimeroDeMayo;
+  int refrescos = 0;
+};
+
+TEST_F(AlmacenTest, RevSoloDeDocumentosValidos) {
+  struct Caso {
+    std::string texto;
+    std::optional<std::int64_t> rev;
+  } casos[] = {
+      {R"({"rev":3})", 3},
+      {R"({"a":[1,{"rev":9}],"rev":-4})", -4},
+      {R"({"rev":2.0})", 2},
+      {R"({"rev":1e2})", 100},
+      {R"(  {"rev":0}  )", 0},
+      {R"({"rev":9223372036854775807})", INT64_MAX},
+      {R"({"rev":2.5})", std::nullopt},
+      {R"({"rev":"3"})", std::nullopt},
+      {R"({"rev":true})", std::nullopt},
+      {R"({"rev":null})", std::nullopt},
+      {R"({"rev":1e300})", std::nullopt},
+      {R"({"rev":18446744073709551615})", std::nullopt},
+      {R"({"otro":1})", std::nullopt},
+      {R"([{"rev":1}])", std::nullopt},
+      {R"({"rev":1})"
+       "x",
+       std::nullopt},
+      {R"({"rev":1,})", std::nullopt},
+      {"{\"rev\":1,\"t\":\"\xff\"}", std::nullopt},
+      {"", std::nullopt},
+      {"3", std::nullopt},
+  };
+  for (const auto& c : casos) EXPECT_EQ(rev(c.texto), c.rev) << c.texto;
+}
+
+TEST_F(AlmacenTest, DiaEnHoraLocal) {
+  Almacen a = nuevo();
+  EXPECT_EQ(a.dia(), "2024-05-01");
+  ::setenv("TZ", "Pacific/Kiritimati", 1);  // UTC+14: already the next day
+  ::tzset();
+  EXPECT_EQ(a.dia(), "2024-05-01") << "09:30 UTC is 23:30 in Kiritimati";
+  ahora += 1h;
+  EXPECT_EQ(a.dia(), "2024-05-02");
+}
+
+TEST_F(AlmacenTest, CargaSinArchivo) {
+  Almacen a = nuevo();
+  a.ponUltimo("antes");
+  EXPECT_EQ(a.carga(), (Json{{"json", ""}}));
+  EXPECT_EQ(a.ultimo(), "antes");
+}
+
+TEST_F(AlmacenTest, CargaUnDocumentoValido) {
+  datos(R"({"rev":5,"notas":["á"]})");
+  Almacen a = nuevo();
+  EXPECT_EQ(a.carga(), (Json{{"json", R"({"rev":5,"notas":["á"]})"}}));
+  EXPECT_EQ(a.ultimo(), R"({"rev":5,"notas":["á"]})");
+}
+
+TEST_F(AlmacenTest, CargaRecuperaDeLaCopiaMasNuevaUtil) {
+  const std::string danados[] = {"esto no es JSON",
+                                 R"([1,2])",
+                                 R"({"sin":"rev"})",
+                                 R"({"rev":"7"})",
+                                 R"({"rev":7.5})",
+                                 "{\"rev\":7,\"t\":\"\xc3\"}",
+                                 ""};
+  for (const std::string& danado : danados) {
+    SCOPED_TRACE(danado);
+    prueba::vaciaCarpetaDeDatos();
+    datos(danado);
+    copia("2024-04-30.json", R"({"rev":1})");
+    copia("2024-05-01.json", R"({"rev":2})");
+    copia("notas.txt", R"({"rev":99})");
+    Almacen a = nuevo();
+    EXPECT_EQ(a.carga(), (Json{{"json", R"({"rev":2})"},
+                               {"aviso",
+                                "El archivo de datos estaba dañado. Se ha recuperado la copia del "
+                                "2024-05-01."}}));
+    EXPECT_EQ(leeArchivo(Datos::carpeta() / "dañado-20240501-093012.json"), danado);
+    EXPECT_EQ(enDisco(), R"({"rev":2})");
+    EXPECT_EQ(a.ultimo(), R"({"rev":2})");
+    EXPECT_TRUE(fs::exists(Almacen::copias() / "2024-05-01.json"));
+  }
+}
+
+TEST_F(AlmacenTest, CargaSaltaLasCopiasInservibles) {
+  datos("roto");
+  copia("2024-04-28.json", R"({"rev":1})");
+  copia("2024-04-29.json", "{\"rev\":2,\"t\":\"\xff\"}");
+  copia("2024-04-30.json", R"({"rev":"3"})");
+  fs::create_directories(Almacen::copias() / "2024-05-01.json");  // a folder, not a file
+  Almacen a = nuevo();
+  EXPECT_EQ(a.carga()["aviso"],
+            "El archivo de datos estaba dañado. Se ha recuperado la copia del 2024-04-28.");
+  EXPECT_EQ(enDisco(), R"({"rev":1})");
+}
+
+TEST_F(AlmacenTest, CargaPrefiereLaCopiaDiariaALaDeReinicioDelMismoDia) {
+  datos("roto");
+  copia("2024-03-05 09.07.02 antes de empezar de cero.json", R"({"rev":10})");
+  copia("2024-03-05.json", R"({"rev":11})");
+  Almacen a = nuevo();
+  EXPECT_EQ(a.carga()["json"], R"({"rev":11})");
+}
+
+TEST_F(AlmacenTest, CargaSinCopiasApartaElArchivo) {
+  datos(R"({"rev":"x"})");
+  copia("notas.txt", R"({"rev":1})");
+  Almacen a = nuevo();
+  a.ponUltimo("antes");
+  EXPECT_EQ(a.carga(), (Json{{"json", ""}, {"aviso", kAvisoSinCopias}}));
+  EXPECT_EQ(a.ultimo(), "antes");
+  EXPECT_FALSE(fs::exists(Datos::archivo()));
+  EXPECT_EQ(leeArchivo(Datos::carpeta() / "dañado-20240501-093012.json"), R"({"rev":"x"})");
+}
+
+TEST_F(AlmacenTest, DosDanadosEnElMismoSegundoNoSePisan) {
+  Almacen a = nuevo();
+  datos("primero");
+  a.carga();
+  datos("segundo");
+  a.carga();
+  EXPECT_EQ(leeArchivo(Datos::carpeta() / "dañado-20240501-093012.json"), "primero");
+  EXPECT_EQ(leeArchivo(Datos::carpeta() / "dañado-20240501-093012-2.json"), "segundo");
+}
+
+TEST_F(AlmacenTest, ListaCopiasSoloJsonEnOrdenDeTexto) {
+  for (const char* n : {"2024-05-01.json", "2024-03-05 09.07.02 antes.json", "2024-03-05.json",
+                        ".oculta.json", "notas.txt", "MAYUS.JSON", "x.json.bak", "ñ.json"})
+    copia(n, "{}");
+  std::vector<std::string> lista;
+  for (const auto& r : Almacen::listaCopias()) lista.push_back(r.filename());
+  EXPECT_EQ(lista, (std::vector<std::string>{".oculta.json", "2024-03-05 09.07.02 antes.json",
+                                             "2024-03-05.json", "2024-05-01.json", "ñ.json"}));
+}
+
+TEST_F(AlmacenTest, ListaCopiasSinCarpeta) { EXPECT_TRUE(Almacen::listaCopias().empty()); }
+
+TEST_F(AlmacenTest, GuardaRechazaLoQueNoEsUnDocumento) {
+  datos(R"({"rev":1})");
+  for (const char* texto : {"", "nada", "[]", R"({"rev":2.5})", R"({"rev":"2"})", R"({"a":1})"}) {
+    Almacen a = nuevo();
+    EXPECT_EQ(a.guarda(texto, 1), (Json{{"ok", false}, {"error", "datos no válidos"}})) << texto;
+    EXPECT_EQ(a.ultimo(), "");
+  }
+  EXPECT_EQ(enDisco(), R"({"rev":1})");
+  EXPECT_FALSE(fs::exists(Almacen::copias()));
+  EXPECT_EQ(refrescos, 0);
+}
+
+TEST_F(AlmacenTest, PrimerGuardadoSinCopia) {
+  prueba::vaciaCarpetaDeDatos();
+  fs::remove(Datos::carpeta());
+  Almacen a = nuevo();
+  EXPECT_EQ(a.carga(), (Json{{"json", ""}}));
+  EXPECT_EQ(a.guarda(R"({"rev":1})", 0), (Json{{"ok", true}}));
+  EXPECT_EQ(enDisco(), R"({"rev":1})");
+  EXPECT_EQ(a.ultimo(), R"({"rev":1})");
+  EXPECT_EQ(nombres(Datos::carpeta()), std::vector<std::string>{"datos.json"});
+  EXPECT_EQ(refrescos, 1);
+}
+
+TEST_F(AlmacenTest, ComprobacionDeRevision) {
+  struct Caso {
+    std::int64_t base;
+    bool guarda;
+  } casos[] = {{4, true}, {3, false}, {5, false}, {0, false}};
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.base);
+    prueba::vaciaCarpetaDeDatos();
+    datos(R"({"rev":4,"de":"disco"})");
+    refrescos = 0;
+    Almacen a = nuevo();
+    Json r = a.guarda(R"({"rev":5})", c.base);
+    if (c.guarda) {
+      EXPECT_EQ(r, (Json{{"ok", true}}));
+      EXPECT_EQ(enDisco(), R"({"rev":5})");
+      EXPECT_EQ(refrescos, 1);
+    } else {
+      EXPECT_EQ(r, (Json{{"ok", false}, {"json", R"({"rev":4,"de":"disco"})"}}));
+      EXPECT_EQ(enDisco(), R"({"rev":4,"de":"disco"})");
+      EXPECT_EQ(a.ultimo(), R"({"rev":4,"de":"disco"})");
+      EXPECT_EQ(refrescos, 0);
+      EXPECT_FALSE(fs::exists(Almacen::copias()));
+    }
+  }
+}
+
+TEST_F(AlmacenTest, UnaCopiaAlDiaConElEstadoAnterior) {
+  datos(R"({"rev":1})");
+  Almacen a = nuevo();
+  ASSERT_EQ(a.guarda(R"({"rev":2})", 1), (Json{{"ok", true}}));
+  ASSERT_EQ(a.guarda(R"({"rev":3})", 2), (Json{{"ok", true}}));
+  EXPECT_EQ(nombres(Almacen::copias()), std::vector<std::string>{"2024-05-01.json"});
+  EXPECT_EQ(leeArchivo(Almacen::copias() / "2024-05-01.json"), R"({"rev":1})");
+
+  ahora += 15h;  // past midnight
+  ASSERT_EQ(a.guarda(R"({"rev":4})", 3), (Json{{"ok", true}}));
+  EXPECT_EQ(leeArchivo(Almacen::copias() / "2024-05-02.json"), R"({"rev":3})");
+  EXPECT_EQ(enDisco(), R"({"rev":4})");
+}
+
+TEST_F(AlmacenTest, PodaATreinta) {
+  struct Caso {
+    int previas;
+    std::vector<std::string> borradas;
+  } casos[] = {{29, {}}, {30, {"2024-03-01 00.00.00 antes de empezar de cero.json"}}};
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.previas);
+    prueba::vaciaCarpetaDeDatos();
+    datos(R"({"rev":1})");
+    // A reset backup sorts before the daily one of its day, so it is the first to go.
+    std::vector<std::string> previas = {"2024-03-01 00.00.00 antes de empezar de cero.json"};
+    for (int i = 1; static_cast<int>(previas.size()) < c.previas; ++i) {
+      char nombre[32];
+      std::snprintf(nombre, sizeof nombre, "2024-03-%02d.json", i);
+      previas.push_back(nombre);
+    }
+    for (const auto& n : previas) copia(n, R"({"rev":0})");
+    copia("notas.txt", "no cuenta");
+    Almacen a = nuevo();
+    ASSERT_EQ(a.guarda(R"({"rev":2})", 1), (Json{{"ok", true}}));
+    EXPECT_EQ(Almacen::listaCopias().size(), std::min<size_t>(c.previas + 1, 30));
+    for (const auto& n : c.borradas) EXPECT_FALSE(fs::exists(Almacen::copias() / n)) << n;
+    EXPECT_TRUE(fs::exists(Almacen::copias() / "2024-05-01.json"));
+    EXPECT_TRUE(fs::exists(Almacen::copias() / "notas.txt"));
+  }
+}
+
+TEST_F(AlmacenTest, GuardaSobreUnArchivoDanadoLoConservaEnLaCopia) {
+  datos("{roto");
+  Almacen a = nuevo();
+  EXPECT_EQ(a.guarda(R"({"rev":1})", 7), (Json{{"ok", true}}));  // no conflict check
+  EXPECT_EQ(leeArchivo(Almacen::copias() / "2024-05-01.json"), "{roto");
+  EXPECT_EQ(enDisco(), R"({"rev":1})");
+}
+
+TEST_F(AlmacenTest, GuardaApartaUnDanadoQueNingunaCopiaGuarda) {
+  copia("2024-05-01.json", R"({"rev":1})");
+  datos("{roto");
+  Almacen a = nuevo();
+  EXPECT_EQ(a.guarda(R"({"rev":3})", 0), (Json{{"ok", true}}));
+  EXPECT_EQ(leeArchivo(Datos::carpeta() / "dañado-20240501-093012.json"), "{roto");
+  EXPECT_EQ(leeArchivo(Almacen::copias() / "2024-05-01.json"), R"({"rev":1})");
+  EXPECT_EQ(enDisco(), R"({"rev":3})");
+}
+
+// Writes over the data file's bytes without replacing the file, as some editors and sync tools
+// do: same file, same size.
+void enSuSitio(const std::string& texto) {
+  int fd = ::open(Datos::archivo().c_str(), O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::pwrite(fd, texto.data(), texto.size(), 0), static_cast<ssize_t>(texto.size()));
+  ::close(fd);
+}
+
+TEST_F(AlmacenTest, NuncaConfundeElArchivoDeOtroConElSuyo) {
+  // Right after its own store, and once it has looked at the file again a while later.
+  for (bool despues : {false, true}) {
+    SCOPED_TRACE(despues);
+    prueba::vaciaCarpetaDeDatos();
+    Almacen a = nuevo();
+    ASSERT_EQ(a.guarda(R"({"rev":1,"x":"aa"})", 0), (Json{{"ok", true}}));
+    if (despues) {
+      ::usleep(60000);
+      ASSERT_EQ(a.carga()["json"], R"({"rev":1,"x":"aa"})");
+    }
+    enSuSitio(R"({"rev":2,"x":"bb"})");
+    EXPECT_EQ(a.carga(), (Json{{"json", R"({"rev":2,"x":"bb"})"}}));
+    enSuSitio(R"({"rev":3,"x":"cc"})");
+    EXPECT_EQ(a.guarda(R"({"rev":9})", 2),
+              (Json{{"ok", false}, {"json", R"({"rev":3,"x":"cc"})"}}));
+    enSuSitio(R"({"rev":4,"x":"dd"})");
+    EXPECT_EQ(a.guarda(R"({"rev":5,"x":"ee"})", 4), (Json{{"ok", true}}));
+    enSuSitio(R"({"rev":6,"x":"ff"])");
+    EXPECT_EQ(a.carga()["json"], R"({"rev":4,"x":"dd"})")
+        << "a damaged file written in place is still seen as damaged, and today's backup used";
+  }
+}
+
+// Failures of the disk itself, on a tmpfs of the test's own.
+class AlmacenSinDisco : public AlmacenTest {
+ protected:
+  void enTmpfs(std::size_t bytes, const std::function<int()>& prueba) {
+    auto r = prueba::enTmpfs(Datos::carpeta(), bytes, prueba);
+    if (!r) GTEST_SKIP() << "no mount namespaces here";
+    EXPECT_EQ(*r, 0) << "a check failed in the child: see its message above";
+  }
+};
+
+TEST_F(AlmacenSinDisco, CarpetaDeSoloLectura) {
+  for (bool copiaDeHoy : {false, true}) {
+    SCOPED_TRACE(copiaDeHoy);
+    enTmpfs(1 << 20, [&] {
+      datos(R"({"rev":1})");
+      if (copiaDeHoy) copia("2024-05-01.json", R"({"rev":0})");
+      EXIGE(prueba::soloLectura(Datos::carpeta()));
+      Almacen a = nuevo();
+      Json r = a.guarda(R"({"rev":2})", 1);
+      EXIGE(r.size() == 2 && r["ok"] == false && r["error"].is_string());
+      EXIGE(!r["error"].get<std::string>().empty());
+      EXIGE(enDisco() == R"({"rev":1})");
+      EXIGE(refrescos == 0);
+      EXIGE(nombres(Datos::carpeta()) == (copiaDeHoy
+                                              ? std::vector<std::string>{"copias", "datos.json"}
+                                              : std::vector<std::string>{"datos.json"}));
+      return 0;
+    });
+  }
+}
+
+TEST_F(AlmacenSinDisco, DiscoLleno) {
+  enTmpfs(64 * 1024, [&] {
+    datos(R"({"rev":1})");
+    Almacen a = nuevo();
+    const std::string grande = R"({"rev":2,"x":")" + std::string(200 * 1024, 'x') + "\"}";
+    Json r = a.guarda(grande, 1);
+    EXIGE(r["ok"] == false && !r["error"].get<std::string>().empty());
+    EXIGE(enDisco() == R"({"rev":1})");
+    EXIGE(refrescos == 0);
+    // The backup made before the write stays; no temporary file is left anywhere.
+    EXIGE(nombres(Datos::carpeta()) == (std::vector<std::string>{"copias", "datos.json"}));
+    EXIGE(nombres(Almacen::copias()) == std::vector<std::string>{"2024-05-01.json"});
+    // Space for a small store is still there: the failed one left nothing behind.
+    EXIGE(a.guarda(R"({"rev":2})", 1) == (Json{{"ok", true}}));
+    return 0;
+  });
+}
+
+TEST_F(AlmacenSinDisco, CargaNoPuedeApartarElDanado) {
+  enTmpfs(1 << 20, [&] {
+    datos("roto");
+    copia("2024-04-30.json", R"({"rev":1})");
+    EXIGE(prueba::soloLectura(Datos::carpeta()));
+    Almacen a = nuevo();
+    EXIGE(a.carga() == (Json{{"json", "{"}, {"aviso", ""}}));
+    EXIGE(a.ultimo().empty());
+    EXIGE(enDisco() == "roto");
+    return 0;
+  });
+}
+
+}  // namespace
+}  // namespace orvesta

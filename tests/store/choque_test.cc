@@ -1,0 +1,83 @@
+// Stores killed at random moments never leave a broken data file nor a stray temporary file.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <random>
+
+#include <gtest/gtest.h>
+
+#include "platform/archivo.h"
+#include "store/almacen.h"
+#include "store/datos.h"
+#include "tests/comun/carpeta_temporal.h"
+
+namespace orvesta {
+namespace {
+namespace fs = std::filesystem;
+
+// The document of revision `r`: it grows with r, up to about 600 kB, then starts again small.
+std::string documento(std::int64_t r) {
+  const std::size_t largo = static_cast<std::size_t>(r % 97) * 6000 + 10;
+  return R"({"rev":)" + std::to_string(r) + R"(,"relleno":")" +
+         std::string(largo, static_cast<char>('a' + r % 26)) + "\"}";
+}
+
+[[noreturn]] void guardaSinFin(std::int64_t desde) {
+  Almacen almacen;
+  for (std::int64_t r = desde;; ++r) {
+    Json respuesta = almacen.guarda(documento(r + 1), r);
+    if (respuesta != Json{{"ok", true}}) ::_exit(3);
+  }
+}
+
+std::vector<std::string> temporales(const fs::path& carpeta) {
+  std::vector<std::string> t;
+  for (const auto& e : fs::directory_iterator(carpeta))
+    if (archivo::esTemporal(e.path().filename().string())) t.push_back(e.path());
+  return t;
+}
+
+TEST(Choque, MatarAMitadDeGuardarNuncaRompeNada) {
+  prueba::vaciaCarpetaDeDatos();
+  Datos::escribe(documento(0));
+  std::mt19937 azar(12345);
+  std::uniform_int_distribution<int> espera(0, 15000);  // microseconds
+  std::int64_t ultima = 0;
+  int avances = 0, nombrados = 0;
+  for (int vuelta = 0; vuelta < 200; ++vuelta) {
+    std::fflush(nullptr);
+    const pid_t hijo = ::fork();
+    ASSERT_GE(hijo, 0);
+    if (hijo == 0) guardaSinFin(ultima);
+    ::usleep(static_cast<useconds_t>(espera(azar)));
+    ::kill(hijo, SIGKILL);
+    int estado = 0;
+    ASSERT_EQ(::waitpid(hijo, &estado, 0), hijo);
+    ASSERT_TRUE(WIFSIGNALED(estado)) << "the child stopped storing by itself";
+
+    const std::string texto = Datos::lee();
+    const auto r = rev(texto);
+    ASSERT_TRUE(r.has_value()) << "round " << vuelta << ": the data file is not a document";
+    ASSERT_EQ(texto, documento(*r)) << "round " << vuelta;
+    ASSERT_GE(*r, ultima) << "round " << vuelta << ": the file went back in time";
+    avances += *r > ultima;
+    ultima = *r;
+
+    // A kill between naming the finished temporary file and renaming it leaves that file
+    // (complete, and never under a ".json" name); the next launch removes it.
+    for (const std::string& t : temporales(Datos::carpeta())) {
+      ++nombrados;
+      const std::string dentro = prueba::leeArchivo(t);
+      const auto rt = rev(dentro);
+      ASSERT_TRUE(rt && dentro == documento(*rt)) << t;
+    }
+    archivo::limpiaTemporales(Datos::carpeta());
+    ASSERT_TRUE(temporales(Datos::carpeta()).empty());
+  }
+  EXPECT_GT(avances, 50) << "most rounds should have stored something before the kill";
+  RecordProperty("temporales_nombrados", nombrados);
+}
+
+}  // namespace
+}  // namespace orvesta
