@@ -26,12 +26,12 @@ Json fallo(const std::system_error& e) {
 // Whether anything is at `ruta`. Only "no such file" counts as nothing: an item we cannot
 // look at may still hold the user's data.
 bool existe(const fs::path& ruta) {
-  struct stat st{};
+  struct stat st {};
   return ::stat(ruta.c_str(), &st) == 0 || (errno != ENOENT && errno != ENOTDIR);
 }
 
 bool hayAlgo(const fs::path& ruta) {
-  struct stat st{};
+  struct stat st {};
   return ::lstat(ruta.c_str(), &st) == 0 || (errno != ENOENT && errno != ENOTDIR);
 }
 

@@ -25,8 +25,9 @@ class Almacen {
   using Reloj = std::function<fecha::Instante()>;
 
   // `refresca` is called after every successful store.
-  explicit Almacen(std::function<void()> refresca = {},
-                   Reloj reloj = [] { return std::chrono::system_clock::now(); });
+  explicit Almacen(
+      std::function<void()> refresca = {},
+      Reloj reloj = [] { return std::chrono::system_clock::now(); });
 
   // {"json": text} or, after a recovery, {"json": text, "aviso": notice}.
   Json carga();
