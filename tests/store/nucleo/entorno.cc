@@ -17,7 +17,7 @@ namespace {
 std::mutex cerrojoRegistro;
 std::vector<Linea> lineas;
 
-GLogWriterOutput captura(GLogLevelFlags nivel, const GLogField* campos, gsize n, gpointer) {
+GLogWriterOutput captura(GLogLevelFlags, const GLogField* campos, gsize n, gpointer) {
   Linea linea;
   for (gsize i = 0; i < n; ++i) {
     const std::string clave = campos[i].key;
@@ -31,8 +31,7 @@ GLogWriterOutput captura(GLogLevelFlags nivel, const GLogField* campos, gsize n,
     std::lock_guard<std::mutex> cerrado(cerrojoRegistro);
     lineas.push_back(std::move(linea));
   }
-  // Still shown, so that a failing test's output tells what was logged.
-  return g_log_writer_standard_streams(nivel, campos, n, nullptr);
+  return G_LOG_WRITER_HANDLED;
 }
 
 class Entorno : public ::testing::Environment {
