@@ -11,11 +11,17 @@
 #include "platform/fecha.h"
 #include "store/resumen.h"
 
+typedef struct _JSCContext JSCContext;
+
 // The logic core: "nucleo.js" from the resources, run in one JavaScript context per process.
 namespace orvesta::Datos {
 
 // Held around every call into the context.
 std::mutex& cerrojo();
+
+// The process's context, made on first use and never replaced; nothing when the script is
+// missing or unreadable, for the life of the process. Only with `cerrojo` held.
+JSCContext* motor();
 
 // An argument for the script: a JavaScript string or number.
 using Argumento = std::variant<std::string, double>;
@@ -29,7 +35,8 @@ std::optional<std::string> nucleo(std::string_view metodo,
 std::optional<Resumen> resumen(std::string_view datos, fecha::Instante ahora);
 
 // Applies the toggle of an item ("tarea" or "crono") to the data file. Throws
-// std::system_error when the data file cannot be read or written.
+// std::system_error when the data file cannot be read or written. Only a valid data document
+// from the script replaces the file; any other answer is logged and nothing is written.
 void alterna(std::string_view tipo, std::string_view id);
 
 }  // namespace orvesta::Datos
@@ -40,7 +47,9 @@ namespace orvesta {
 // the file cannot be read or the core gives no summary.
 std::optional<Resumen> resumen();
 
-// Decodes the logic core's summary text, all or nothing.
+// Decodes the logic core's summary text, all or nothing: every field present with its exact
+// JSON type, except "siguiente" and "crono", which may be absent or null. Unknown keys are
+// ignored. An integer field takes any number with an integral value (2, 2.0, 1e2).
 std::optional<Resumen> decodificaResumen(std::string_view texto);
 
 }  // namespace orvesta

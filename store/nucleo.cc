@@ -1,0 +1,173 @@
+#include "store/nucleo.h"
+
+#include <jsc/jsc.h>
+
+#include <memory>
+#include <span>
+#include <system_error>
+
+#include "platform/archivo.h"
+#include "platform/json.h"
+#include "store/almacen.h"
+#include "store/datos.h"
+#include "store/recursos.h"
+#include "store/registro.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+// The context lives as long as the process, and JavaScriptCore keeps what it allocates for it
+// in tables of its own that LeakSanitizer does not scan: what it reports there is not ours.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libjavascriptcoregtk-4.1.so\n";
+}
+#endif
+
+namespace orvesta::Datos {
+namespace {
+
+struct SueltaObjeto {
+  void operator()(gpointer p) const { g_object_unref(p); }
+};
+struct SueltaBytes {
+  void operator()(GBytes* b) const { g_bytes_unref(b); }
+};
+struct SueltaTexto {
+  void operator()(char* t) const { g_free(t); }
+};
+using Valor = std::unique_ptr<JSCValue, SueltaObjeto>;
+using Bytes = std::unique_ptr<GBytes, SueltaBytes>;
+using Texto = std::unique_ptr<char, SueltaTexto>;
+
+// Arguments by view, so that a data text of megabytes is not copied on its way in.
+using Vista = std::variant<std::string_view, double>;
+
+JSCContext* crea() {
+  // The script first: without it no context is worth making.
+  std::string guion;
+  try {
+    guion = archivo::leeTodo(recursos() / "nucleo.js");
+  } catch (const std::system_error&) {
+    return nullptr;
+  }
+  if (!esUtf8(guion)) return nullptr;
+  JSCContext* contexto = jsc_context_new();
+  if (!contexto) return nullptr;
+  // Whatever the top level returns or throws, the context is used from now on; a pending
+  // exception is cleared before the first call.
+  Valor(jsc_context_evaluate_with_source_uri(contexto, guion.data(), gssize(guion.size()),
+                                             "nucleo.js", 1));
+  return contexto;
+}
+
+// Logs the pending exception, if any. True when there was one.
+bool informa(JSCContext* contexto) {
+  JSCException* excepcion = jsc_context_get_exception(contexto);
+  if (!excepcion) return false;
+  Texto descripcion(jsc_exception_to_string(excepcion));
+  registro::escribe(std::string("Orvesta: ") + (descripcion ? descripcion.get() : ""));
+  return true;
+}
+
+Valor valor(JSCContext* contexto, const Vista& argumento) {
+  if (const double* numero = std::get_if<double>(&argumento))
+    return Valor(jsc_value_new_number(contexto, *numero));
+  const std::string_view texto = std::get<std::string_view>(argumento);
+  // JavaScriptCore copies the bytes into a string of its own, so they need not outlive the call.
+  Bytes bytes(g_bytes_new_static(texto.data(), texto.size()));
+  return Valor(jsc_value_new_string_from_bytes(contexto, bytes.get()));
+}
+
+std::optional<std::string> llama(std::string_view metodo, std::span<const Vista> argumentos) {
+  std::lock_guard<std::mutex> cerrado(cerrojo());
+  JSCContext* contexto = motor();
+  if (!contexto) return std::nullopt;
+  jsc_context_clear_exception(contexto);
+
+  // "N" afresh every time: the script may replace its own global.
+  Valor n(jsc_context_evaluate(contexto, "N", 1));
+  Valor resultado;
+  if (n && !jsc_context_get_exception(contexto)) {
+    std::vector<Valor> valores;
+    std::vector<JSCValue*> crudos;
+    valores.reserve(argumentos.size());
+    for (const Vista& a : argumentos)
+      crudos.push_back(valores.emplace_back(valor(contexto, a)).get());
+    const std::string nombre(metodo);
+    resultado.reset(jsc_value_object_invoke_methodv(n.get(), nombre.c_str(), guint(crudos.size()),
+                                                    crudos.data()));
+  }
+  if (informa(contexto) || !resultado) return std::nullopt;
+
+  // String conversion runs the script's own toString, which may throw as well.
+  Bytes texto(jsc_value_to_string_as_bytes(resultado.get()));
+  if (informa(contexto) || !texto) return std::nullopt;
+  gsize largo = 0;
+  const auto* datos = static_cast<const char*>(g_bytes_get_data(texto.get(), &largo));
+  return std::string(datos ? datos : "", largo);
+}
+
+}  // namespace
+
+std::mutex& cerrojo() {
+  static std::mutex cerrojo;
+  return cerrojo;
+}
+
+JSCContext* motor() {
+  // Made once, under the caller's lock, and kept for the life of the process.
+  static JSCContext* const contexto = crea();
+  return contexto;
+}
+
+std::optional<std::string> nucleo(std::string_view metodo,
+                                  const std::vector<Argumento>& argumentos) {
+  std::vector<Vista> vistas;
+  vistas.reserve(argumentos.size());
+  for (const Argumento& a : argumentos)
+    std::visit([&](const auto& v) { vistas.emplace_back(Vista(v)); }, a);
+  return llama(metodo, vistas);
+}
+
+std::optional<Resumen> resumen(std::string_view datos, fecha::Instante ahora) {
+  // The calendar mirror as it stands, or "[]" when it cannot be read as UTF-8 text.
+  std::string apple = "[]";
+  try {
+    std::string texto = archivo::leeTodo(Datos::apple());
+    if (esUtf8(texto)) apple = std::move(texto);
+  } catch (const std::system_error&) {
+  }
+  const Vista argumentos[] = {datos, fecha::milisegundos(ahora), std::string_view(apple)};
+  std::optional<std::string> texto = llama("resumen", argumentos);
+  if (!texto) return std::nullopt;
+  return decodificaResumen(*texto);
+}
+
+void alterna(std::string_view tipo, std::string_view id) {
+  const std::string datos = lee();
+  const Vista argumentos[] = {std::string_view(datos), tipo, id,
+                              fecha::milisegundos(std::chrono::system_clock::now())};
+  std::optional<std::string> nuevo = llama("alterna", argumentos);
+  if (!nuevo) return;
+  // Anything but a data document (undefined, an error text, half a document) would replace
+  // the user's data with a file the next load calls damaged.
+  if (!rev(*nuevo)) {
+    registro::escribe("Orvesta: alterna no devolvió un documento de datos");
+    return;
+  }
+  escribe(*nuevo);
+}
+
+}  // namespace orvesta::Datos
+
+namespace orvesta {
+
+std::optional<Resumen> resumen() {
+  std::string datos;
+  try {
+    datos = Datos::lee();
+  } catch (const std::system_error&) {
+    return std::nullopt;
+  }
+  return Datos::resumen(datos, std::chrono::system_clock::now());
+}
+
+}  // namespace orvesta

@@ -1,0 +1,2 @@
+// Does not even parse, so N never exists.
+var N = { eco: function (a) { return a; }
