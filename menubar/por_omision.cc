@@ -14,4 +14,11 @@ AccionesBarra accionesBarra(std::function<void(const std::string&)> ir,
   return a;
 }
 
+AccionesAvisos accionesAvisos(std::function<void(const std::string&)> ir) {
+  AccionesAvisos a;
+  a.ir = std::move(ir);
+  a.resumen = [] { return orvesta::resumen(); };
+  return a;
+}
+
 }  // namespace orvesta
