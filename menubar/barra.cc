@@ -109,9 +109,16 @@ DbusmenuMenuitem* item(const Entrada& e) {
 
 }  // namespace
 
-Barra::Barra(AccionesBarra acciones) : acciones_(std::move(acciones)) {
+Barra::Barra(AccionesBarra acciones, std::filesystem::path temaIconos)
+    : acciones_(std::move(acciones)) {
   if (!acciones_.ahora) acciones_.ahora = [] { return std::chrono::system_clock::now(); };
   iconos_.reset(iconos());
+  std::error_code error;
+  // Name the icon only when it can be found, or a panel would show a missing-icon sign.
+  if (!temaIconos.empty() &&
+      std::filesystem::is_regular_file(
+          temaIconos / "hicolor/scalable/apps" / (std::string(kNombreIcono) + ".svg"), error))
+    temaIconos_ = std::filesystem::absolute(temaIconos, error).string();
 
   // The menu exists from the start: dbusmenu ignores about-to-show on a root with no children.
   raiz_.reset(dbusmenu_menuitem_new());
@@ -314,8 +321,9 @@ GVariant* Barra::propiedad(std::string_view p) const {
   if (p == "XAyatanaLabel") return g_variant_new_string(actual_.texto.c_str());
   if (p == "XAyatanaLabelGuide") return g_variant_new_string(kGuiaTitulo);
   if (p == "XAyatanaOrderingIndex") return g_variant_new_uint32(0);
-  // IconThemePath, IconName, OverlayIconName, AttentionIconName, AttentionMovieName: the icon
-  // travels as pixels, so it shows without an installed theme.
+  if (p == "IconName") return g_variant_new_string(temaIconos_.empty() ? "" : kNombreIcono);
+  if (p == "IconThemePath") return g_variant_new_string(temaIconos_.c_str());
+  // OverlayIconName, AttentionIconName, AttentionMovieName: none.
   return g_variant_new_string("");
 }
 

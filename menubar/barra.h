@@ -3,6 +3,7 @@
 #include <gio/gio.h>
 
 #include <deque>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <optional>
@@ -36,7 +37,10 @@ struct AccionesBarra {
 // Without a session bus or a watcher it stays quiet and costs nothing.
 class Barra {
  public:
-  explicit Barra(AccionesBarra acciones);
+  // `temaIconos`: a folder holding hicolor/scalable/apps/<kNombreIcono>.svg (the installed
+  // or the source tree's data/icons). When the file is there, panels that follow icon themes
+  // get the symbolic icon, tinted like the rest of the panel; the pixels are always offered.
+  explicit Barra(AccionesBarra acciones, std::filesystem::path temaIconos = {});
   ~Barra();
   Barra(const Barra&) = delete;
   Barra& operator=(const Barra&) = delete;
@@ -75,6 +79,7 @@ class Barra {
   bool nombrePropio_ = false, hayVigia_ = false, registrada_ = false;
   glib::Objeto<GCancellable> cancela_;
   glib::Variante iconos_;
+  std::string temaIconos_;  // empty: pixels only
   Titulo actual_{"", "Orvesta"};
 
   glib::Objeto<DbusmenuServer> servidor_;

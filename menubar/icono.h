@@ -18,8 +18,15 @@ struct Pixmap {
   std::vector<std::uint8_t> argb;
 };
 
+// Pixels cannot follow the panel's colours the way a symbolic icon does: a mid grey stays
+// readable on dark and light panels alike.
+inline constexpr std::uint32_t kGrisIcono = 0x999999;
+
 // The cloud `alto` pixels high and wide in proportion (20:14), centred, in one colour.
-Pixmap pixmap(int alto, std::uint32_t rgb = 0xf2f2f2);
+Pixmap pixmap(int alto, std::uint32_t rgb = kGrisIcono);
+
+// The symbolic icon's name in icon themes (data/icons/hicolor/scalable/apps).
+inline constexpr const char* kNombreIcono = "com.kavrel.Orvesta-symbolic";
 
 // The heights offered to panels: the common panel sizes and their doubles for HiDPI.
 inline constexpr int kAlturas[] = {16, 22, 24, 32, 44, 48, 64};

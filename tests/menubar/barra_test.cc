@@ -155,6 +155,24 @@ TEST_F(BarraEnBus, PropiedadesDelElemento) {
   EXPECT_NE(std::find(tamanos.begin(), tamanos.end(), std::pair(63, 44)), tamanos.end());
 }
 
+TEST_F(BarraEnBus, ElIconoSimbolicoSoloSiEstaInstalado) {
+  struct Caso {
+    std::filesystem::path tema;
+    const char* nombre;
+  } casos[] = {{ORVESTA_ICONOS, "com.kavrel.Orvesta-symbolic"},
+               {"/nonexistent/orvesta/icons", ""},
+               {"", ""}};
+  for (const Caso& c : casos) {
+    Barra barra(acciones(), c.tema);
+    ASSERT_TRUE(espera([&] { return prueba::hayDueno(barra.nombre()); }));
+    EXPECT_EQ(texto(barra, "IconName"), c.nombre) << c.tema;
+    EXPECT_EQ(texto(barra, "IconThemePath"), *c.nombre ? c.tema.string() : "") << c.tema;
+    glib::Variante iconos = prueba::propiedad(barra.nombre(), Barra::kRuta, kSni, "IconPixmap");
+    ASSERT_TRUE(iconos);
+    EXPECT_GE(g_variant_n_children(iconos.get()), 2u);
+  }
+}
+
 TEST_F(BarraEnBus, EtiquetaYAyudaSiguenAlResumen) {
   Barra barra(acciones());
   ASSERT_TRUE(espera([&] { return prueba::hayDueno(barra.nombre()); }));
