@@ -215,6 +215,19 @@ TEST_F(BarraEnBus, EtiquetaYAyudaSiguenAlResumen) {
   g_object_unref(bus);
 }
 
+TEST_F(BarraEnBus, ElRelojRehaceElTituloCadaMinuto) {
+  Barra barra(acciones());
+  resumen = completo();
+  barra.reloj();
+  barra.reloj();  // a second start changes nothing
+  const auto inicio = steady_clock::now();
+  const int antes = resumenes;
+  ASSERT_TRUE(espera([&] { return resumenes > antes; }, 75));
+  EXPECT_GE(steady_clock::now() - inicio, seconds(59));
+  EXPECT_EQ(resumenes, antes + 1);
+  EXPECT_EQ(barra.actual().texto, "en 12 min");
+}
+
 TEST_F(BarraEnBus, ElMenuSeRehaceAlAbrirse) {
   Barra barra(acciones());
   ASSERT_TRUE(espera([&] { return prueba::hayDueno(barra.nombre()); }));
