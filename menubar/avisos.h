@@ -1,0 +1,62 @@
+#pragma once
+
+#include <gio/gio.h>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "menubar/glib.h"
+#include "store/resumen.h"
+
+namespace orvesta {
+
+// What the reminders need from the application. Every callback runs on the main loop.
+struct AccionesAvisos {
+  std::function<void(const std::string& destino)> ir;
+  std::function<std::optional<Resumen>()> resumen;
+};
+
+// The day's reminders as desktop notifications (org.freedesktop.Notifications). The pending
+// set is ours: a realtime timer at the start of the earliest reminder's local minute, armed
+// on absolute time and cancelled by clock changes, so suspend and clock jumps are survived.
+class Avisos {
+ public:
+  explicit Avisos(AccionesAvisos acciones);
+  ~Avisos();
+  Avisos(const Avisos&) = delete;
+  Avisos& operator=(const Avisos&) = delete;
+
+  // Replaces every pending reminder with those of the current summary. With none, the set is
+  // emptied at once and the server is not asked; otherwise it is replaced when the server
+  // answers (an answer is the permission; no answer, nothing is scheduled).
+  void avisos();
+
+  // Ids of the reminders still to deliver, soonest first.
+  std::vector<std::string> pendientes() const;
+
+ private:
+  void reemplaza(std::vector<Aviso> lista, bool conMarcas);
+  void arma();
+  void vence();
+  void entrega(const Aviso& a);
+  void alSenal(const char* emisor, const char* senal, GVariant* parametros);
+
+  AccionesAvisos acciones_;
+  glib::Objeto<GDBusConnection> bus_;
+  glib::Objeto<GCancellable> cancela_;
+  int reloj_ = -1;  // timerfd
+  glib::Fuente fuenteReloj_;
+  guint accion_ = 0, cierre_ = 0, vigia_ = 0;
+  std::string dueno_;         // the notification server's unique name
+  bool marcas_ = false;       // the server renders markup in bodies
+  std::uint64_t vuelta_ = 0;  // runs of avisos()
+
+  std::vector<Aviso> pendientes_;
+  std::map<guint32, std::string> entregados_;  // notification id -> place to open
+};
+
+}  // namespace orvesta

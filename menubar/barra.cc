@@ -1,0 +1,349 @@
+#include "menubar/barra.h"
+
+#include <libdbusmenu-glib/menuitem.h>
+#include <libdbusmenu-glib/server.h>
+#include <unistd.h>
+
+#include <chrono>
+
+#include "menubar/icono.h"
+#include "menubar/simbolos.h"
+
+namespace orvesta {
+
+namespace {
+
+constexpr const char* kInterfaz = "org.kde.StatusNotifierItem";
+constexpr const char* kVigia = "org.kde.StatusNotifierWatcher";
+
+constexpr const char* kXml = R"xml(<node>
+  <interface name="org.kde.StatusNotifierItem">
+    <property name="Category" type="s" access="read"/>
+    <property name="Id" type="s" access="read"/>
+    <property name="Title" type="s" access="read"/>
+    <property name="Status" type="s" access="read"/>
+    <property name="WindowId" type="i" access="read"/>
+    <property name="IconThemePath" type="s" access="read"/>
+    <property name="IconName" type="s" access="read"/>
+    <property name="IconPixmap" type="a(iiay)" access="read"/>
+    <property name="OverlayIconName" type="s" access="read"/>
+    <property name="OverlayIconPixmap" type="a(iiay)" access="read"/>
+    <property name="AttentionIconName" type="s" access="read"/>
+    <property name="AttentionIconPixmap" type="a(iiay)" access="read"/>
+    <property name="AttentionMovieName" type="s" access="read"/>
+    <property name="ToolTip" type="(sa(iiay)ss)" access="read"/>
+    <property name="ItemIsMenu" type="b" access="read"/>
+    <property name="Menu" type="o" access="read"/>
+    <property name="XAyatanaLabel" type="s" access="read"/>
+    <property name="XAyatanaLabelGuide" type="s" access="read"/>
+    <property name="XAyatanaOrderingIndex" type="u" access="read"/>
+    <method name="ContextMenu"><arg name="x" type="i" direction="in"/><arg name="y" type="i" direction="in"/></method>
+    <method name="Activate"><arg name="x" type="i" direction="in"/><arg name="y" type="i" direction="in"/></method>
+    <method name="SecondaryActivate"><arg name="x" type="i" direction="in"/><arg name="y" type="i" direction="in"/></method>
+    <method name="Scroll"><arg name="delta" type="i" direction="in"/><arg name="orientation" type="s" direction="in"/></method>
+    <method name="ProvideXdgActivationToken"><arg name="token" type="s" direction="in"/></method>
+    <signal name="NewTitle"/>
+    <signal name="NewIcon"/>
+    <signal name="NewAttentionIcon"/>
+    <signal name="NewOverlayIcon"/>
+    <signal name="NewToolTip"/>
+    <signal name="NewStatus"><arg name="status" type="s"/></signal>
+    <signal name="XAyatanaNewLabel"><arg name="label" type="s"/><arg name="guide" type="s"/></signal>
+  </interface>
+</node>)xml";
+
+GVariant* iconosVacios() { return g_variant_new_array(G_VARIANT_TYPE("(iiay)"), nullptr, 0); }
+
+GVariant* iconos() {
+  GVariantBuilder b;
+  g_variant_builder_init(&b, G_VARIANT_TYPE("a(iiay)"));
+  for (int alto : kAlturas) {
+    Pixmap p = pixmap(alto);
+    GVariant* bytes = g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, p.argb.data(), p.argb.size(),
+                                                sizeof(std::uint8_t));
+    g_variant_builder_add(&b, "(ii@ay)", p.ancho, p.alto, bytes);
+  }
+  return g_variant_ref_sink(g_variant_builder_end(&b));
+}
+
+// dbusmenu labels take "_" as a mnemonic mark; a title's own underscores must stay visible.
+std::string etiqueta(const Entrada& e) {
+  std::string s;
+  for (char c : e.titulo) {
+    if (c == '_') s += '_';
+    s += c;
+  }
+  if (!e.insignia.empty()) s += "\u2003" + e.insignia;
+  return s;
+}
+
+DbusmenuMenuitem* item(const Entrada& e) {
+  DbusmenuMenuitem* mi = dbusmenu_menuitem_new();
+  switch (e.clase) {
+    case Entrada::Clase::separador:
+      dbusmenu_menuitem_property_set(mi, DBUSMENU_MENUITEM_PROP_TYPE, "separator");
+      return mi;
+    case Entrada::Clase::seccion:
+      dbusmenu_menuitem_property_set_bool(mi, DBUSMENU_MENUITEM_PROP_ENABLED, FALSE);
+      break;
+    case Entrada::Clase::opcion:
+      break;
+  }
+  dbusmenu_menuitem_property_set(mi, DBUSMENU_MENUITEM_PROP_LABEL, etiqueta(e).c_str());
+  const std::string_view nombre = icono(e.simbolo);
+  if (!nombre.empty())
+    dbusmenu_menuitem_property_set(mi, DBUSMENU_MENUITEM_PROP_ICON_NAME,
+                                   std::string(nombre).c_str());
+  // dbusmenu has no tooltip; the description is what screen readers and some panels show.
+  if (!e.ayuda.empty())
+    dbusmenu_menuitem_property_set(mi, DBUSMENU_MENUITEM_PROP_ACCESSIBLE_DESC, e.ayuda.c_str());
+  if (e.atajo) {
+    const char* teclas[] = {DBUSMENU_MENUITEM_SHORTCUT_CONTROL, DBUSMENU_MENUITEM_SHORTCUT_ALT, "n",
+                            nullptr};
+    GVariant* una = g_variant_new_strv(teclas, -1);
+    dbusmenu_menuitem_property_set_variant(mi, DBUSMENU_MENUITEM_PROP_SHORTCUT,
+                                           g_variant_new_array(G_VARIANT_TYPE("as"), &una, 1));
+  }
+  return mi;
+}
+
+}  // namespace
+
+Barra::Barra(AccionesBarra acciones, std::filesystem::path temaIconos)
+    : acciones_(std::move(acciones)) {
+  if (!acciones_.ahora) acciones_.ahora = [] { return std::chrono::system_clock::now(); };
+  iconos_.reset(iconos());
+  std::error_code error;
+  // Name the icon only when it can be found, or a panel would show a missing-icon sign.
+  if (!temaIconos.empty() &&
+      std::filesystem::is_regular_file(
+          temaIconos / "hicolor/scalable/apps" / (std::string(kNombreIcono) + ".svg"), error))
+    temaIconos_ = std::filesystem::absolute(temaIconos, error).string();
+
+  // The menu exists from the start: dbusmenu ignores about-to-show on a root with no children.
+  raiz_.reset(dbusmenu_menuitem_new());
+  g_signal_connect(raiz_.get(), DBUSMENU_MENUITEM_SIGNAL_ABOUT_TO_SHOW,
+                   G_CALLBACK(+[](DbusmenuMenuitem*, gpointer yo) -> gboolean {
+                     static_cast<Barra*>(yo)->reconstruye();
+                     return TRUE;
+                   }),
+                   this);
+  reconstruye();
+
+  GError* e = nullptr;
+  bus_.reset(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &e));
+  if (!bus_) {
+    g_error_free(e);
+    return;  // no session: no status item, the rest of the program runs as usual
+  }
+  servidor_.reset(dbusmenu_server_new(kRutaMenu));
+  dbusmenu_server_set_root(servidor_.get(), raiz_.get());
+
+  nodo_.reset(g_dbus_node_info_new_for_xml(kXml, nullptr));
+  static const GDBusInterfaceVTable tabla{&Barra::alMetodo, &Barra::alPropiedad, nullptr, {}};
+  objeto_ = g_dbus_connection_register_object(bus_.get(), kRuta, nodo_->interfaces[0], &tabla, this,
+                                              nullptr, &e);
+  if (!objeto_) {
+    g_error_free(e);
+    return;
+  }
+  cancela_.reset(g_cancellable_new());
+  nombre_ = "org.kde.StatusNotifierItem-" + std::to_string(::getpid()) + "-1";
+  nombreBus_ = g_bus_own_name_on_connection(
+      bus_.get(), nombre_.c_str(), G_BUS_NAME_OWNER_FLAGS_NONE,
+      +[](GDBusConnection*, const char*, gpointer yo) {
+        auto* b = static_cast<Barra*>(yo);
+        b->nombrePropio_ = true;
+        b->registra();
+      },
+      +[](GDBusConnection*, const char*, gpointer yo) {
+        auto* b = static_cast<Barra*>(yo);
+        b->nombrePropio_ = false;
+        b->registrada_ = false;
+      },
+      this, nullptr);
+  // Panels come and go (a restart, a session without one yet): register with every watcher.
+  vigia_ = g_bus_watch_name_on_connection(
+      bus_.get(), kVigia, G_BUS_NAME_WATCHER_FLAGS_NONE,
+      +[](GDBusConnection*, const char*, const char*, gpointer yo) {
+        auto* b = static_cast<Barra*>(yo);
+        b->hayVigia_ = true;
+        b->registra();
+      },
+      +[](GDBusConnection*, const char*, gpointer yo) {
+        auto* b = static_cast<Barra*>(yo);
+        b->hayVigia_ = false;
+        b->registrada_ = false;
+      },
+      this, nullptr);
+}
+
+Barra::~Barra() {
+  if (cancela_) g_cancellable_cancel(cancela_.get());
+  if (vigia_) g_bus_unwatch_name(vigia_);
+  if (nombreBus_) g_bus_unown_name(nombreBus_);
+  if (objeto_) g_dbus_connection_unregister_object(bus_.get(), objeto_);
+  if (raiz_) g_signal_handlers_disconnect_by_data(raiz_.get(), this);
+  if (raiz_) {
+    GList* hijos = dbusmenu_menuitem_take_children(raiz_.get());
+    g_list_free_full(hijos, g_object_unref);
+  }
+}
+
+void Barra::registra() {
+  if (!nombrePropio_ || !hayVigia_) return;
+  g_dbus_connection_call(
+      bus_.get(), kVigia, "/StatusNotifierWatcher", kVigia, "RegisterStatusNotifierItem",
+      g_variant_new("(s)", nombre_.c_str()), nullptr, G_DBUS_CALL_FLAGS_NONE, -1, cancela_.get(),
+      +[](GObject* fuente, GAsyncResult* res, gpointer yo) {
+        GError* e = nullptr;
+        GVariant* r = g_dbus_connection_call_finish(G_DBUS_CONNECTION(fuente), res, &e);
+        if (r) {
+          g_variant_unref(r);
+          static_cast<Barra*>(yo)->registrada_ = true;
+          return;
+        }
+        // Cancelled means the item is gone; any other failure waits for the next watcher.
+        g_error_free(e);
+      },
+      this);
+}
+
+void Barra::emite(const char* senal, GVariant* parametros) {
+  if (!bus_ || !objeto_) {
+    if (parametros) g_variant_unref(g_variant_ref_sink(parametros));
+    return;
+  }
+  g_dbus_connection_emit_signal(bus_.get(), nullptr, kRuta, kInterfaz, senal, parametros, nullptr);
+}
+
+void Barra::titulo() {
+  const std::optional<Resumen> r = acciones_.resumen ? acciones_.resumen() : std::nullopt;
+  Titulo nuevo = orvesta::titulo(r ? r->eventos : std::vector<Evento>{}, acciones_.ahora());
+  const bool texto = nuevo.texto != actual_.texto, ayuda = nuevo.ayuda != actual_.ayuda;
+  actual_ = std::move(nuevo);
+  if (texto) emite("XAyatanaNewLabel", g_variant_new("(ss)", actual_.texto.c_str(), kGuiaTitulo));
+  if (ayuda) emite("NewToolTip", nullptr);
+  if ((texto || ayuda) && bus_ && objeto_) {
+    GVariantBuilder cambios;
+    g_variant_builder_init(&cambios, G_VARIANT_TYPE("a{sv}"));
+    if (texto) g_variant_builder_add(&cambios, "{sv}", "XAyatanaLabel", propiedad("XAyatanaLabel"));
+    if (ayuda) g_variant_builder_add(&cambios, "{sv}", "ToolTip", propiedad("ToolTip"));
+    g_dbus_connection_emit_signal(
+        bus_.get(), nullptr, kRuta, "org.freedesktop.DBus.Properties", "PropertiesChanged",
+        g_variant_new("(sa{sv}as)", kInterfaz, &cambios, nullptr), nullptr);
+  }
+}
+
+void Barra::reloj() {
+  if (reloj_) return;
+  reloj_ = glib::Fuente(g_timeout_add_seconds(
+      60,
+      +[](gpointer yo) -> gboolean {
+        static_cast<Barra*>(yo)->titulo();
+        return G_SOURCE_CONTINUE;
+      },
+      this));
+}
+
+void Barra::reconstruye() {
+  GList* viejos = dbusmenu_menuitem_take_children(raiz_.get());
+  g_list_free_full(viejos, g_object_unref);
+  entradas_.clear();
+  const std::optional<Resumen> r = acciones_.resumen ? acciones_.resumen() : std::nullopt;
+  for (Entrada& e : entradas(r)) {
+    DbusmenuMenuitem* mi = item(e);
+    if (e.accion != Accion::ninguna) {
+      g_signal_connect(mi, DBUSMENU_MENUITEM_SIGNAL_ITEM_ACTIVATED, G_CALLBACK(&Barra::alActivar),
+                       this);
+      entradas_.emplace(dbusmenu_menuitem_get_id(mi), std::move(e));
+    }
+    dbusmenu_menuitem_child_append(raiz_.get(), mi);
+    g_object_unref(mi);
+  }
+}
+
+void Barra::alActivar(DbusmenuMenuitem* mi, guint, gpointer yo) {
+  auto* b = static_cast<Barra*>(yo);
+  const auto it = b->entradas_.find(dbusmenu_menuitem_get_id(mi));
+  if (it == b->entradas_.end()) return;
+  // Run after the panel's call has been answered, and never inside dbusmenu's own handler:
+  // quitting may take this item down.
+  b->pendientes_.push_back(it->second);
+  if (b->ejecutor_) return;
+  b->ejecutor_ = glib::Fuente(g_idle_add(
+      +[](gpointer yo) -> gboolean {
+        auto* b = static_cast<Barra*>(yo);
+        b->ejecutor_.olvida();
+        std::deque<Entrada> lista;
+        lista.swap(b->pendientes_);
+        for (const Entrada& e : lista) b->ejecuta(e);
+        return G_SOURCE_REMOVE;
+      },
+      b));
+}
+
+void Barra::ejecuta(const Entrada& e) {
+  switch (e.accion) {
+    case Accion::irA:
+      if (acciones_.ir) acciones_.ir(e.valor.empty() ? "hoy" : e.valor);
+      break;
+    case Accion::marca:
+    case Accion::para:
+      if (acciones_.alterna) {
+        try {
+          acciones_.alterna(e.accion == Accion::marca ? "tarea" : "crono", e.valor);
+        } catch (...) {
+          // A failed toggle leaves the data as it was; the click simply has no effect.
+        }
+      }
+      break;
+    case Accion::salir:
+      if (acciones_.salir) acciones_.salir();
+      break;
+    case Accion::ninguna:
+      break;
+  }
+}
+
+GVariant* Barra::propiedad(std::string_view p) const {
+  if (p == "Category") return g_variant_new_string("ApplicationStatus");
+  if (p == "Id") return g_variant_new_string("orvesta");
+  if (p == "Title") return g_variant_new_string("Orvesta");
+  if (p == "Status") return g_variant_new_string("Active");
+  if (p == "WindowId") return g_variant_new_int32(0);
+  if (p == "IconPixmap") return g_variant_ref(iconos_.get());
+  if (p == "OverlayIconPixmap" || p == "AttentionIconPixmap") return iconosVacios();
+  if (p == "ToolTip")
+    return g_variant_new("(s@a(iiay)ss)", "", iconosVacios(), actual_.ayuda.c_str(), "");
+  if (p == "ItemIsMenu") return g_variant_new_boolean(TRUE);
+  if (p == "Menu") return g_variant_new_object_path(kRutaMenu);
+  if (p == "XAyatanaLabel") return g_variant_new_string(actual_.texto.c_str());
+  if (p == "XAyatanaLabelGuide") return g_variant_new_string(kGuiaTitulo);
+  if (p == "XAyatanaOrderingIndex") return g_variant_new_uint32(0);
+  if (p == "IconName") return g_variant_new_string(temaIconos_.empty() ? "" : kNombreIcono);
+  if (p == "IconThemePath") return g_variant_new_string(temaIconos_.c_str());
+  // OverlayIconName, AttentionIconName, AttentionMovieName: none.
+  return g_variant_new_string("");
+}
+
+GVariant* Barra::alPropiedad(GDBusConnection*, const char*, const char*, const char*,
+                             const char* nombre, GError**, gpointer yo) {
+  return static_cast<Barra*>(yo)->propiedad(nombre);
+}
+
+void Barra::alMetodo(GDBusConnection*, const char*, const char*, const char*, const char* metodo,
+                     GVariant*, GDBusMethodInvocation* llamada, gpointer yo) {
+  auto* b = static_cast<Barra*>(yo);
+  // The item is a menu: panels open it themselves. A panel that activates the item anyway
+  // gets the window, the one thing a click on the icon could mean besides the menu.
+  if (std::string_view(metodo) == "Activate" && b->acciones_.ir) {
+    Entrada abre;
+    abre.accion = Accion::irA;
+    abre.valor = "hoy";
+    b->ejecuta(abre);
+  }
+  g_dbus_method_invocation_return_value(llamada, nullptr);
+}
+
+}  // namespace orvesta

@@ -1,0 +1,92 @@
+#pragma once
+
+#include <gio/gio.h>
+
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "menubar/glib.h"
+#include "menubar/menu.h"
+#include "menubar/titulo.h"
+#include "platform/fecha.h"
+#include "store/resumen.h"
+
+typedef struct _DbusmenuServer DbusmenuServer;
+typedef struct _DbusmenuMenuitem DbusmenuMenuitem;
+
+namespace orvesta {
+
+// What the status item needs from the application. Every callback runs on the main loop.
+struct AccionesBarra {
+  std::function<void(const std::string& destino)> ir;
+  // Toggles an item ("tarea" or "crono"); whatever it throws is ignored.
+  std::function<void(std::string_view tipo, std::string_view id)> alterna;
+  std::function<void()> salir;
+  std::function<std::optional<Resumen>()> resumen;
+  std::function<fecha::Instante()> ahora;  // empty: the system clock
+};
+
+// The status item in the panel: a StatusNotifierItem of our own on the session bus with the
+// cloud icon, the countdown as its label and the next event as its tooltip, and the status
+// menu exported over com.canonical.dbusmenu, rebuilt from a fresh summary each time it opens.
+// Without a session bus or a watcher it stays quiet and costs nothing.
+class Barra {
+ public:
+  // `temaIconos`: a folder holding hicolor/scalable/apps/<kNombreIcono>.svg (the installed
+  // or the source tree's data/icons). When the file is there, panels that follow icon themes
+  // get the symbolic icon, tinted like the rest of the panel; the pixels are always offered.
+  explicit Barra(AccionesBarra acciones, std::filesystem::path temaIconos = {});
+  ~Barra();
+  Barra(const Barra&) = delete;
+  Barra& operator=(const Barra&) = delete;
+
+  // Recomputes the label and the tooltip from the current summary.
+  void titulo();
+  // Starts the title clock: titulo() every 60 seconds.
+  void reloj();
+  // Rebuilds the menu; panels cause it through the menu's about-to-show.
+  void reconstruye();
+
+  // The item's name on the bus (empty without a bus).
+  const std::string& nombre() const { return nombre_; }
+  static constexpr const char* kRuta = "/StatusNotifierItem";
+  static constexpr const char* kRutaMenu = "/MenuBar";
+  const Titulo& actual() const { return actual_; }
+  bool registrada() const { return registrada_; }
+
+ private:
+  static void alMetodo(GDBusConnection*, const char*, const char*, const char*, const char*,
+                       GVariant*, GDBusMethodInvocation*, gpointer);
+  static GVariant* alPropiedad(GDBusConnection*, const char*, const char*, const char*, const char*,
+                               GError**, gpointer);
+  static void alActivar(DbusmenuMenuitem* item, guint, gpointer yo);
+
+  GVariant* propiedad(std::string_view nombre) const;
+  void registra();
+  void emite(const char* senal, GVariant* parametros);
+  void ejecuta(const Entrada& e);
+
+  AccionesBarra acciones_;
+  glib::Objeto<GDBusConnection> bus_;
+  glib::Nodo nodo_;
+  guint objeto_ = 0, nombreBus_ = 0, vigia_ = 0;
+  std::string nombre_;
+  bool nombrePropio_ = false, hayVigia_ = false, registrada_ = false;
+  glib::Objeto<GCancellable> cancela_;
+  glib::Variante iconos_;
+  std::string temaIconos_;  // empty: pixels only
+  Titulo actual_{"", "Orvesta"};
+
+  glib::Objeto<DbusmenuServer> servidor_;
+  glib::Objeto<DbusmenuMenuitem> raiz_;
+  std::map<int, Entrada> entradas_;  // by dbusmenu item id, for the current build
+  std::deque<Entrada> pendientes_;   // clicked, run from the main loop
+  glib::Fuente ejecutor_, reloj_;
+};
+
+}  // namespace orvesta

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cairo.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace orvesta {
+
+// The cloud of the status icon on a 20 x 14 canvas, y pointing down, filled with the
+// context's current source; the two cut-outs are erased to transparent.
+void dibujaNube(cairo_t* cr);
+
+// One size of the icon, as the status item protocol carries it: ARGB32, not premultiplied,
+// each pixel's bytes in network order (A, R, G, B), rows top to bottom.
+struct Pixmap {
+  int ancho = 0, alto = 0;
+  std::vector<std::uint8_t> argb;
+};
+
+// Pixels cannot follow the panel's colours the way a symbolic icon does: a mid grey stays
+// readable on dark and light panels alike.
+inline constexpr std::uint32_t kGrisIcono = 0x999999;
+
+// The cloud `alto` pixels high and wide in proportion (20:14), centred, in one colour.
+Pixmap pixmap(int alto, std::uint32_t rgb = kGrisIcono);
+
+// The symbolic icon's name in icon themes (data/icons/hicolor/scalable/apps).
+inline constexpr const char* kNombreIcono = "com.kavrel.Orvesta-symbolic";
+
+// The heights offered to panels: the common panel sizes and their doubles for HiDPI.
+inline constexpr int kAlturas[] = {16, 22, 24, 32, 44, 48, 64};
+
+}  // namespace orvesta

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "menubar/avisos.h"
+#include "menubar/barra.h"
+
+namespace orvesta {
+
+// The status item's callbacks with the logic core's summary and toggle; the application
+// supplies where to go and how to quit. Linked only by programs that have the logic core.
+AccionesBarra accionesBarra(std::function<void(const std::string&)> ir,
+                            std::function<void()> salir);
+
+// The reminders' callbacks with the logic core's summary.
+AccionesAvisos accionesAvisos(std::function<void(const std::string&)> ir);
+
+}  // namespace orvesta

@@ -1,0 +1,333 @@
+#include "menubar/barra.h"
+
+#include <gtest/gtest.h>
+
+#include <iostream>
+#include <stdexcept>
+
+#include "tests/menubar/bus.h"
+#include "tests/menubar/menu_dbus.h"
+
+namespace orvesta {
+namespace {
+
+using namespace std::chrono;
+using prueba::espera;
+using prueba::gdbus;
+
+constexpr const char* kSni = "org.kde.StatusNotifierItem";
+constexpr const char* kMenu = "com.canonical.dbusmenu";
+const fecha::Instante kAhora{milliseconds(1'766'300'000'000)};
+
+Evento evento(std::string t, double minutos, std::string ini, std::string fin, std::string tipo) {
+  Evento e;
+  e.t = std::move(t);
+  e.ini = std::move(ini);
+  e.fin = std::move(fin);
+  e.tipo = std::move(tipo);
+  e.ms = fecha::milisegundos(kAhora) + minutos * 60000;
+  return e;
+}
+
+Resumen completo() {
+  Resumen r;
+  r.eventos = {evento("Reunión con Ana", 12, "10:00", "11:00", "reunion"),
+               evento("Rodaje en_exterior", 150, "12:30", "14:00", "rodaje")};
+  Tarea a{"t1", "Llamar al banco", false, false, ""};
+  Tarea b{"t2", "Ya hecha", true, false, ""};
+  Tarea c{"t3", "Enviar la factura de diciembre a la gestoría", false, false, ""};
+  r.tareas = {a, b, c};
+  r.crono = Crono{"c1", "Edición", 0};
+  return r;
+}
+
+// The status item on the test's private bus with an application of recording callbacks.
+class BarraEnBus : public ::testing::Test {
+ protected:
+  AccionesBarra acciones() {
+    AccionesBarra a;
+    a.ir = [this](const std::string& d) { idas.push_back(d); };
+    a.alterna = [this](std::string_view tipo, std::string_view id) {
+      alternas.push_back(std::string(tipo) + ":" + std::string(id));
+      if (fallaAlterna) throw std::runtime_error("sin datos");
+    };
+    a.salir = [this] { ++salidas; };
+    a.resumen = [this] {
+      ++resumenes;
+      return resumen;
+    };
+    a.ahora = [] { return kAhora; };
+    return a;
+  }
+
+  std::vector<prueba::Fila> abre(const Barra& b) {
+    std::string error;
+    // A panel asks before it shows the menu, then reads the layout.
+    glib::Variante r =
+        gdbus(b.nombre(), Barra::kRutaMenu, std::string(kMenu) + ".AboutToShow", {"0"}, &error);
+    EXPECT_TRUE(r) << error;
+    glib::Variante l = gdbus(b.nombre(), Barra::kRutaMenu, std::string(kMenu) + ".GetLayout",
+                             {"0", "int32 -1", "[]"}, &error);
+    EXPECT_TRUE(l) << error;
+    return l ? prueba::filas(l.get()) : std::vector<prueba::Fila>{};
+  }
+
+  int idDe(const std::vector<prueba::Fila>& filas, const std::string& etiqueta) {
+    for (const auto& f : filas)
+      if (f.etiqueta == etiqueta) return f.id;
+    ADD_FAILURE() << "no item " << etiqueta;
+    return -1;
+  }
+
+  void clic(const Barra& b, int id) {
+    std::string error;
+    EXPECT_TRUE(gdbus(b.nombre(), Barra::kRutaMenu, std::string(kMenu) + ".Event",
+                      {std::to_string(id), "clicked", "<''>", "0"}, &error))
+        << error;
+  }
+
+  std::string texto(const Barra& b, const char* p) {
+    glib::Variante v = prueba::propiedad(b.nombre(), Barra::kRuta, kSni, p);
+    return v ? g_variant_get_string(v.get(), nullptr) : "<nada>";
+  }
+
+  std::optional<Resumen> resumen;
+  std::vector<std::string> idas, alternas;
+  int salidas = 0, resumenes = 0;
+  bool fallaAlterna = false;
+};
+
+TEST_F(BarraEnBus, SeRegistraConCadaVigiaQueAparece) {
+  Barra barra(acciones());
+  ASSERT_FALSE(barra.nombre().empty());
+  // No watcher yet: the item is on the bus, unregistered, and nothing else is disturbed.
+  ASSERT_TRUE(espera([&] { return prueba::hayDueno(barra.nombre()); }));
+  EXPECT_FALSE(barra.registrada());
+  auto registros = [&](const prueba::Simulacro& v) {
+    std::vector<std::string> s;
+    for (const auto& l : v.llamadas("/StatusNotifierWatcher"))
+      if (l.metodo == "RegisterStatusNotifierItem")
+        s.push_back(prueba::texto(l.argumentos.get(), 0));
+    return s;
+  };
+  for (int panel = 0; panel < 2; ++panel) {
+    prueba::Simulacro vigia(ORVESTA_VIGIA_SNI, "org.kde.StatusNotifierWatcher");
+    ASSERT_TRUE(vigia.vivo());
+    ASSERT_TRUE(espera([&] { return barra.registrada(); })) << "panel " << panel;
+    EXPECT_EQ(registros(vigia), std::vector<std::string>{barra.nombre()}) << "panel " << panel;
+    // The watcher then reads the item as a host would.
+    EXPECT_EQ(texto(barra, "Id"), "orvesta");
+  }
+  EXPECT_TRUE(espera([&] { return !barra.registrada(); }));
+}
+
+TEST_F(BarraEnBus, PropiedadesDelElemento) {
+  Barra barra(acciones());
+  ASSERT_TRUE(espera([&] { return prueba::hayDueno(barra.nombre()); }));
+  EXPECT_EQ(texto(barra, "Id"), "orvesta");
+  EXPECT_EQ(texto(barra, "Title"), "Orvesta");
+  EXPECT_EQ(texto(barra, "Status"), "Active");
+  EXPECT_EQ(texto(barra, "XAyatanaLabelGuide"), "en 60 min");
+  glib::Variante menu = prueba::propiedad(barra.nombre(), Barra::kRuta, kSni, "Menu");
+  ASSERT_TRUE(menu);
+  EXPECT_STREQ(g_variant_get_string(menu.get(), nullptr), "/MenuBar");
+  glib::Variante esMenu = prueba::propiedad(barra.nombre(), Barra::kRuta, kSni, "ItemIsMenu");
+  ASSERT_TRUE(esMenu);
+  EXPECT_TRUE(g_variant_get_boolean(esMenu.get()));
+
+  glib::Variante iconos = prueba::propiedad(barra.nombre(), Barra::kRuta, kSni, "IconPixmap");
+  ASSERT_TRUE(iconos);
+  std::vector<std::pair<int, int>> tamanos;
+  GVariantIter it;
+  g_variant_iter_init(&it, iconos.get());
+  gint32 w, h;
+  GVariant* bytes;
+  while (g_variant_iter_next(&it, "(ii@ay)", &w, &h, &bytes)) {
+    tamanos.emplace_back(w, h);
+    EXPECT_EQ(g_variant_n_children(bytes), static_cast<gsize>(w * h * 4)) << h;
+    // Alpha comes first: the top left corner is outside the cloud, the lower middle inside.
+    const auto* px = static_cast<const guint8*>(g_variant_get_data(bytes));
+    EXPECT_EQ(px[0], 0) << h;
+    EXPECT_EQ(px[((h * 85 / 100) * w + w / 2) * 4], 255) << h;
+    g_variant_unref(bytes);
+  }
+  EXPECT_NE(std::find(tamanos.begin(), tamanos.end(), std::pair(31, 22)), tamanos.end());
+  EXPECT_NE(std::find(tamanos.begin(), tamanos.end(), std::pair(63, 44)), tamanos.end());
+}
+
+TEST_F(BarraEnBus, ElIconoSimbolicoSoloSiEstaInstalado) {
+  struct Caso {
+    std::filesystem::path tema;
+    const char* nombre;
+  } casos[] = {{ORVESTA_ICONOS, "com.kavrel.Orvesta-symbolic"},
+               {"/nonexistent/orvesta/icons", ""},
+               {"", ""}};
+  for (const Caso& c : casos) {
+    Barra barra(acciones(), c.tema);
+    ASSERT_TRUE(espera([&] { return prueba::hayDueno(barra.nombre()); }));
+    EXPECT_EQ(texto(barra, "IconName"), c.nombre) << c.tema;
+    EXPECT_EQ(texto(barra, "IconThemePath"), *c.nombre ? c.tema.string() : "") << c.tema;
+    glib::Variante iconos = prueba::propiedad(barra.nombre(), Barra::kRuta, kSni, "IconPixmap");
+    ASSERT_TRUE(iconos);
+    EXPECT_GE(g_variant_n_children(iconos.get()), 2u);
+  }
+}
+
+TEST_F(BarraEnBus, EtiquetaYAyudaSiguenAlResumen) {
+  Barra barra(acciones());
+  ASSERT_TRUE(espera([&] { return prueba::hayDueno(barra.nombre()); }));
+  auto ayuda = [&] {
+    glib::Variante t = prueba::propiedad(barra.nombre(), Barra::kRuta, kSni, "ToolTip");
+    if (!t) return std::string("<nada>");
+    const char* titulo = nullptr;
+    g_variant_get_child(t.get(), 2, "&s", &titulo);
+    return std::string(titulo);
+  };
+  // Blank until the first refresh asks.
+  EXPECT_EQ(texto(barra, "XAyatanaLabel"), "");
+  EXPECT_EQ(ayuda(), "Orvesta");
+
+  std::vector<std::string> etiquetas;
+  GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+  const guint sub = g_dbus_connection_signal_subscribe(
+      bus, nullptr, kSni, "XAyatanaNewLabel", Barra::kRuta, nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
+      +[](GDBusConnection*, const char*, const char*, const char*, const char*, GVariant* p,
+          gpointer d) {
+        const char *label, *guia;
+        g_variant_get(p, "(&s&s)", &label, &guia);
+        static_cast<std::vector<std::string>*>(d)->push_back(std::string(label) + "|" + guia);
+      },
+      &etiquetas, nullptr);
+
+  resumen = completo();
+  barra.titulo();
+  EXPECT_EQ(texto(barra, "XAyatanaLabel"), "en 12 min");
+  EXPECT_EQ(ayuda(), "Reunión con Ana, 10:00 a 11:00");
+  EXPECT_TRUE(espera([&] { return etiquetas.size() == 1; }));
+
+  resumen.reset();  // the data file became unreadable
+  barra.titulo();
+  EXPECT_EQ(texto(barra, "XAyatanaLabel"), "");
+  EXPECT_EQ(ayuda(), "Orvesta");
+  EXPECT_TRUE(espera([&] { return etiquetas.size() == 2; }));
+  EXPECT_EQ(etiquetas, (std::vector<std::string>{"en 12 min|en 60 min", "|en 60 min"}));
+  g_dbus_connection_signal_unsubscribe(bus, sub);
+  g_object_unref(bus);
+}
+
+TEST_F(BarraEnBus, ElRelojRehaceElTituloCadaMinuto) {
+  Barra barra(acciones());
+  resumen = completo();
+  barra.reloj();
+  barra.reloj();  // a second start changes nothing
+  const auto inicio = steady_clock::now();
+  const int antes = resumenes;
+  ASSERT_TRUE(espera([&] { return resumenes > antes; }, 75));
+  EXPECT_GE(steady_clock::now() - inicio, seconds(59));
+  EXPECT_EQ(resumenes, antes + 1);
+  EXPECT_EQ(barra.actual().texto, "en 12 min");
+}
+
+TEST_F(BarraEnBus, ElMenuSeRehaceAlAbrirse) {
+  Barra barra(acciones());
+  ASSERT_TRUE(espera([&] { return prueba::hayDueno(barra.nombre()); }));
+  const std::vector<std::string> vacio = {
+      "(Nada pendiente para hoy)",
+      "---",
+      "Apuntar algo… [accessories-text-editor-symbolic] <Control+Alt+n>",
+      "Chat [chat-message-new-symbolic]",
+      "Abrir Orvesta [focus-windows-symbolic]",
+      "---",
+      "Salir de Orvesta"};
+  EXPECT_EQ(prueba::textos(abre(barra)), vacio);
+
+  resumen = completo();
+  const int antes = resumenes;
+  const auto filas = abre(barra);
+  EXPECT_EQ(resumenes, antes + 1) << "one fresh summary per opening";
+  const std::vector<std::string> lleno = {
+      "(Hoy)",
+      "Reunión con Ana\u200310:00 [chat-message-new-symbolic]",
+      "Rodaje en__exterior\u200312:30 [camera-video-symbolic]",
+      "(Tareas)",
+      "Llamar al banco [checkbox-symbolic]",
+      "Enviar la factura de diciembre a la g… [checkbox-symbolic]",
+      "---",
+      "Apuntar algo… [accessories-text-editor-symbolic] <Control+Alt+n>",
+      "Chat [chat-message-new-symbolic]",
+      "Parar tiempo de Edición [media-playback-stop-symbolic]",
+      "Abrir Orvesta [focus-windows-symbolic]",
+      "---",
+      "Salir de Orvesta"};
+  EXPECT_EQ(prueba::textos(filas), lleno);
+  std::cout << "Menú tal como lo recibe un panel:\n";
+  for (const auto& f : filas) std::cout << "  " << f.texto << "\n";
+
+  resumen.reset();
+  EXPECT_EQ(prueba::textos(abre(barra)), vacio);
+}
+
+TEST_F(BarraEnBus, UnClicLlegaALaAplicacion) {
+  Barra barra(acciones());
+  ASSERT_TRUE(espera([&] { return prueba::hayDueno(barra.nombre()); }));
+  resumen = completo();
+  const auto filas = abre(barra);
+  clic(barra, idDe(filas, "Llamar al banco"));
+  ASSERT_TRUE(espera([&] { return alternas.size() == 1; }));
+  EXPECT_EQ(alternas[0], "tarea:t1");
+
+  clic(barra, idDe(filas, "Reunión con Ana\u200310:00"));
+  clic(barra, idDe(filas, "Apuntar algo…"));
+  clic(barra, idDe(filas, "Chat"));
+  clic(barra, idDe(filas, "Abrir Orvesta"));
+  ASSERT_TRUE(espera([&] { return idas.size() == 4; }));
+  EXPECT_EQ(idas, (std::vector<std::string>{"agenda", "captura", "chat", "hoy"}));
+
+  // A failing toggle is ignored and the menu keeps working.
+  fallaAlterna = true;
+  clic(barra, idDe(filas, "Parar tiempo de Edición"));
+  ASSERT_TRUE(espera([&] { return alternas.size() == 2; }));
+  EXPECT_EQ(alternas[1], "crono:c1");
+
+  // Headers do nothing.
+  clic(barra, idDe(filas, "Hoy"));
+  clic(barra, idDe(filas, "Salir de Orvesta"));
+  ASSERT_TRUE(espera([&] { return salidas == 1; }));
+  EXPECT_EQ(idas.size(), 4u);
+  EXPECT_EQ(alternas.size(), 2u);
+}
+
+TEST_F(BarraEnBus, UnClicEnUnMenuViejoNoHaceNada) {
+  Barra barra(acciones());
+  ASSERT_TRUE(espera([&] { return prueba::hayDueno(barra.nombre()); }));
+  resumen = completo();
+  const int viejo = idDe(abre(barra), "Llamar al banco");
+  abre(barra);  // opened again: new items
+  std::string error;
+  gdbus(barra.nombre(), Barra::kRutaMenu, std::string(kMenu) + ".Event",
+        {std::to_string(viejo), "clicked", "<''>", "0"}, &error);
+  clic(barra, idDe(abre(barra), "Chat"));
+  ASSERT_TRUE(espera([&] { return idas.size() == 1; }));
+  EXPECT_TRUE(alternas.empty());
+}
+
+// Run by its own test entry with an unreachable session bus.
+TEST(SinSesion, ElElementoCallaYElRestoSigue) {
+  int resumenes = 0;
+  AccionesBarra a;
+  a.resumen = [&] {
+    ++resumenes;
+    return std::optional<Resumen>(completo());
+  };
+  a.ahora = [] { return kAhora; };
+  Barra barra(std::move(a));
+  EXPECT_EQ(barra.nombre(), "");
+  EXPECT_FALSE(barra.registrada());
+  barra.titulo();
+  EXPECT_EQ(barra.actual().texto, "en 12 min");
+  barra.reconstruye();
+  EXPECT_EQ(resumenes, 3);  // the first build, the title, the rebuild
+}
+
+}  // namespace
+}  // namespace orvesta

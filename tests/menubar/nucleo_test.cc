@@ -1,0 +1,89 @@
+#include <gtest/gtest.h>
+
+#include "menubar/avisos.h"
+#include "menubar/barra.h"
+#include "menubar/por_omision.h"
+#include "platform/json.h"
+#include "store/datos.h"
+#include "tests/comun/carpeta_temporal.h"
+#include "tests/menubar/bus.h"
+#include "tests/menubar/menu_dbus.h"
+
+namespace orvesta {
+namespace {
+
+using prueba::espera;
+
+constexpr const char* kMenu = "com.canonical.dbusmenu";
+
+std::vector<prueba::Fila> abre(const Barra& b) {
+  prueba::gdbus(b.nombre(), Barra::kRutaMenu, std::string(kMenu) + ".AboutToShow", {"0"});
+  glib::Variante l = prueba::gdbus(b.nombre(), Barra::kRutaMenu, std::string(kMenu) + ".GetLayout",
+                                   {"0", "int32 -1", "[]"});
+  return l ? prueba::filas(l.get()) : std::vector<prueba::Fila>{};
+}
+
+Json datosEnDisco() { return Json::parse(prueba::leeArchivo(Datos::archivo())); }
+
+// The whole road of a click: the panel's Event reaches the logic core's toggle, which writes
+// the data file; the next opening shows the change.
+TEST(BandejaConNucleo, MarcarUnaTareaDesdeElMenuCambiaElArchivo) {
+  prueba::vaciaCarpetaDeDatos();
+  Datos::escribe(R"({"rev": 4,
+    "eventos": [{"id": "e1", "t": "Reunión con Ana", "ini": "10:00", "fin": "11:00",
+                 "tipo": "reunion", "en": 12}],
+    "tareas": [{"id": "t1", "t": "Llamar al banco", "hecha": false},
+               {"id": "t2", "t": "Regar las plantas", "hecha": true}]})");
+  std::vector<std::string> idas;
+  Barra barra(accionesBarra([&](const std::string& d) { idas.push_back(d); }, [] {}));
+  ASSERT_TRUE(espera([&] { return prueba::hayDueno(barra.nombre()); }));
+
+  barra.titulo();
+  EXPECT_EQ(barra.actual().texto, "en 12 min");
+  EXPECT_EQ(barra.actual().ayuda, "Reunión con Ana, 10:00 a 11:00");
+
+  const auto filas = abre(barra);
+  int tarea = -1;
+  for (const auto& f : filas)
+    if (f.etiqueta == "Llamar al banco") tarea = f.id;
+  ASSERT_NE(tarea, -1) << "menu: " << ::testing::PrintToString(prueba::textos(filas));
+  prueba::gdbus(barra.nombre(), Barra::kRutaMenu, std::string(kMenu) + ".Event",
+                {std::to_string(tarea), "clicked", "<''>", "0"});
+  ASSERT_TRUE(espera([&] { return datosEnDisco()["rev"] == 5; }));
+  EXPECT_EQ(datosEnDisco()["tareas"][0]["hecha"], true);
+  EXPECT_TRUE(idas.empty());
+
+  // Every task done: only the agenda is left.
+  const auto despues = prueba::textos(abre(barra));
+  ASSERT_GE(despues.size(), 3u);
+  EXPECT_EQ(despues[0], "(Hoy)");
+  EXPECT_EQ(despues[2], "---");
+}
+
+TEST(BandejaConNucleo, SinArchivoElMenuEsElFijo) {
+  prueba::vaciaCarpetaDeDatos();
+  Barra barra(accionesBarra([](const std::string&) {}, [] {}));
+  ASSERT_TRUE(espera([&] { return prueba::hayDueno(barra.nombre()); }));
+  const auto filas = prueba::textos(abre(barra));
+  ASSERT_FALSE(filas.empty());
+  EXPECT_EQ(filas[0], "(Nada pendiente para hoy)");
+  barra.titulo();
+  EXPECT_EQ(barra.actual().ayuda, "Orvesta");
+}
+
+TEST(BandejaConNucleo, LosAvisosSalenDelArchivo) {
+  prueba::vaciaCarpetaDeDatos();
+  prueba::Simulacro servidor("notification_daemon", "org.freedesktop.Notifications");
+  ASSERT_TRUE(servidor.vivo());
+  const double dentroDeUnaHora = fecha::milisegundos(std::chrono::system_clock::now()) + 3.6e6;
+  Datos::escribe(R"({"rev": 1, "avisos": [{"id": "a1", "t": "Reunión", "cuerpo": "En 15 min",
+                     "ir": "agenda", "ms": )" +
+                 std::to_string(dentroDeUnaHora) + "}]}");
+  Avisos avisos(accionesAvisos([](const std::string&) {}));
+  avisos.avisos();
+  ASSERT_TRUE(espera([&] { return !avisos.pendientes().empty(); }));
+  EXPECT_EQ(avisos.pendientes(), std::vector<std::string>{"a1"});
+}
+
+}  // namespace
+}  // namespace orvesta
