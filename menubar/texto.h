@@ -5,9 +5,6 @@
 
 namespace orvesta {
 
-// User-perceived characters (grapheme clusters) in a UTF-8 text.
-std::size_t caracteres(std::string_view texto);
-
 // A menu title that fits: 39 characters or more become the first 37, trimmed of spaces and
 // tabs, followed by "…"; anything shorter is returned unchanged.
 std::string acorta(std::string_view texto);

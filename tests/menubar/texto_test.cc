@@ -34,13 +34,5 @@ TEST(Acorta, CortaPorCaracteresPercibidos) {
   for (const Caso& c : casos) EXPECT_EQ(acorta(c.entrada), c.salida) << c.nombre;
 }
 
-TEST(Acorta, CuentaGrafemas) {
-  EXPECT_EQ(caracteres(""), 0u);
-  EXPECT_EQ(caracteres("año"), 3u);
-  EXPECT_EQ(caracteres("e\u0301"), 1u);
-  EXPECT_EQ(caracteres("🇪🇸🇲🇽"), 2u);
-  EXPECT_EQ(caracteres("\r\n"), 1u);
-}
-
 }  // namespace
 }  // namespace orvesta
