@@ -59,10 +59,8 @@ void App::creaVentana() {
   gtk_widget_set_no_show_all(barra, TRUE);
   gtk_window_set_titlebar(ventana, barra);
 
-  GdkGeometry minimo{};
-  minimo.min_width = kAnchoMinimo;
-  minimo.min_height = kAltoMinimo;
-  gtk_window_set_geometry_hints(ventana, nullptr, &minimo, GDK_HINT_MIN_SIZE);
+  // On the content, not the window: the window adds its invisible resize borders.
+  gtk_widget_set_size_request(GTK_WIDGET(web), kAnchoMinimo, kAltoMinimo);
   gtk_window_set_default_size(ventana, kAncho, kAlto);
   gtk_container_add(GTK_CONTAINER(w), GTK_WIDGET(web));
   gtk_widget_show(GTK_WIDGET(web));

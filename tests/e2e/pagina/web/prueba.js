@@ -1,0 +1,39 @@
+'use strict';
+// Test page: reports to the test's listener and runs the scripts it is sent.
+(function () {
+  const base = 'http://127.0.0.1:' + window.PUERTO;
+  const informa = (o) => fetch(base + '/informe', { method: 'POST', body: JSON.stringify(o) });
+  window.informa = informa;
+  window.tovel = (c) => window.webkit.messageHandlers.tovel.postMessage(c);
+  window.espera = (ms) => new Promise((r) => setTimeout(r, ms));
+
+  // Every page function the host may call is recorded with its arguments.
+  const registra = (funcion, nombres) => function (...valores) {
+    const args = {};
+    nombres.forEach((n, i) => { args[n] = valores[i]; });
+    informa({ tipo: 'llamada', funcion, args });
+  };
+  window.externo = registra('externo', ['j']);
+  window.capturar = registra('capturar', ['t']);
+  window.chatear = registra('chatear', []);
+  window.ir = registra('ir', ['v']);
+  window.deApple = registra('deApple', ['a']);
+
+  const Asincrona = Object.getPrototypeOf(async function () {}).constructor;
+  async function ordenes() {
+    for (;;) {
+      let orden = null;
+      try { orden = await (await fetch(base + '/orden')).json(); } catch (e) { await espera(200); }
+      if (!orden) { await espera(50); continue; }
+      let valor;
+      try { valor = await new Asincrona(orden.js)(); }
+      catch (e) { valor = { error: String(e && e.message !== undefined ? e.message : e) }; }
+      informa({ tipo: 'resultado', n: orden.n, valor: valor === undefined ? null : valor });
+    }
+  }
+  window.addEventListener('load', () => {
+    informa({ tipo: 'cargada', pagina: location.pathname.split('/').pop(),
+              puente: typeof window.webkit });
+    ordenes();
+  });
+})();
