@@ -93,6 +93,7 @@ void App::creaWeb() {
 }
 
 void App::cargado() {
+  g_debug("página cargada");
   lista = true;
   leeCalendario();
   if (pendiente) {
