@@ -141,8 +141,10 @@ class Orvesta:
     `pagina`: a folder with extra or replacement files for the test page.
     """
 
-    def __init__(self, escritorio, args=(), datos=None, pagina=None, entorno=None):
+    def __init__(self, escritorio, args=(), datos=None, pagina=None, entorno=None,
+                 programa=PROGRAMA):
         self.escritorio = escritorio
+        self.programa = programa
         self.args = list(args)
         self.temporal = tempfile.mkdtemp(prefix="orvesta-e2e-")
         self.datos = datos or os.path.join(self.temporal, "datos")
@@ -218,7 +220,7 @@ class Orvesta:
         """Starts the program (again, for a second launch) in this run's environment."""
         # GLib writes debug messages to stdout, warnings to stderr: both are kept, in order.
         salida = subprocess.DEVNULL if esperar else subprocess.PIPE
-        p = subprocess.Popen([PROGRAMA, *args], env=self.entorno(), stdout=salida,
+        p = subprocess.Popen([self.programa, *args], env=self.entorno(), stdout=salida,
                              stderr=subprocess.STDOUT, text=True)
         if esperar:
             p.wait(timeout=PLAZO)
