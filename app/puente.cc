@@ -21,14 +21,28 @@ GVariant* bytesVariante(std::string texto) {
 }
 
 void contesta(WebKitUserMessage* mensaje, Resultado resultado) {
-  bool bien = !resultado.error;
+  const bool bien = !resultado.error;
   std::string texto;
+  GVariantBuilder aparte;
+  g_variant_builder_init(&aparte, G_VARIANT_TYPE("aay"));
   if (resultado.error) {
     texto = std::move(*resultado.error);
   } else if (resultado.valor) {
-    texto = resultado.valor->dump(-1, ' ', false, Json::error_handler_t::replace);
+    Json& valor = *resultado.valor;
+    if (valor.is_object()) {
+      for (auto it = valor.begin(); it != valor.end(); ++it) {
+        if (!it->is_string()) continue;
+        auto& t = it->get_ref<std::string&>();
+        if (t.size() < tovel::kAparteDesde || !esUtf8(t)) continue;
+        g_variant_builder_add_value(&aparte, bytesVariante(it.key()));
+        g_variant_builder_add_value(&aparte, bytesVariante(std::move(t)));
+        *it = nullptr;
+      }
+    }
+    texto = valor.dump(-1, ' ', false, Json::error_handler_t::replace);
   }
-  GVariant* p = g_variant_new("(b@ay)", bien, bytesVariante(std::move(texto)));
+  GVariant* p = g_variant_new("(b@ay@aay)", bien, bytesVariante(std::move(texto)),
+                              g_variant_builder_end(&aparte));
   webkit_user_message_send_reply(mensaje, webkit_user_message_new(tovel::kNombre, p));
 }
 

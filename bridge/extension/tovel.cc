@@ -27,10 +27,14 @@ constexpr char kDefine[] = R"js(
       let texto;
       try { texto = aTexto(cuerpo); } catch (e) { texto = undefined; }
       // What JSON cannot carry goes as an empty text, which the host answers as malformed.
-      enviar(typeof texto === 'string' ? texto : '', function (bien, t) {
+      enviar(typeof texto === 'string' ? texto : '', function (bien, t, aparte) {
         if (!bien) return rechaza(new E(t));
         if (t === '') return resuelve(undefined);
-        try { resuelve(leer(t)); } catch (e) { rechaza(new E('respuesta rara')); }
+        let v;
+        try { v = leer(t); } catch (e) { return rechaza(new E('respuesta rara')); }
+        // Long texts travel beside the JSON, unescaped: [member, text, member, text, ...].
+        for (let i = 0; i + 1 < aparte.length; i += 2) v[aparte[i]] = aparte[i + 1];
+        resuelve(v);
       });
     });
   }
@@ -45,17 +49,46 @@ struct Envio {
   JSCValue* fin;
 };
 
-void termina(Envio* envio, bool bien, const char* texto, gsize largo) {
+JSCValue* texto(JSCContext* ctx, GVariant* bytes) {
+  GBytes* b = g_variant_get_data_as_bytes(bytes);
+  JSCValue* t = jsc_value_new_string_from_bytes(ctx, b);
+  g_bytes_unref(b);
+  return t;
+}
+
+// Settles the promise: fin(bien, texto, aparte). `cuerpo` is the reply's "(bayaay)", or none.
+void termina(Envio* envio, GVariant* cuerpo) {
   JSCContext* ctx = jsc_value_get_context(envio->fin);
-  GBytes* bytes = g_bytes_new(texto, largo);
-  JSCValue* t = jsc_value_new_string_from_bytes(ctx, bytes);
-  g_bytes_unref(bytes);
-  JSCValue* b = jsc_value_new_boolean(ctx, bien);
-  JSCValue* r =
-      jsc_value_function_call(envio->fin, JSC_TYPE_VALUE, b, JSC_TYPE_VALUE, t, G_TYPE_NONE);
+  JSCValue* bien = nullptr;
+  JSCValue* t = nullptr;
+  JSCValue* aparte = jsc_value_new_array(ctx, G_TYPE_NONE);
+  if (cuerpo) {
+    GVariant* b = g_variant_get_child_value(cuerpo, 0);
+    GVariant* datos = g_variant_get_child_value(cuerpo, 1);
+    GVariant* lista = g_variant_get_child_value(cuerpo, 2);
+    bien = jsc_value_new_boolean(ctx, g_variant_get_boolean(b));
+    t = texto(ctx, datos);
+    const gsize n = g_variant_n_children(lista);
+    for (gsize i = 0; i < n; ++i) {
+      GVariant* hijo = g_variant_get_child_value(lista, i);
+      JSCValue* h = texto(ctx, hijo);
+      jsc_value_object_set_property_at_index(aparte, static_cast<guint>(i), h);
+      g_object_unref(h);
+      g_variant_unref(hijo);
+    }
+    g_variant_unref(lista);
+    g_variant_unref(datos);
+    g_variant_unref(b);
+  } else {
+    bien = jsc_value_new_boolean(ctx, FALSE);
+    t = jsc_value_new_string(ctx, orvesta::tovel::kSinRespuesta);
+  }
+  JSCValue* r = jsc_value_function_call(envio->fin, JSC_TYPE_VALUE, bien, JSC_TYPE_VALUE, t,
+                                        JSC_TYPE_VALUE, aparte, G_TYPE_NONE);
   if (r) g_object_unref(r);
-  g_object_unref(b);
+  g_object_unref(aparte);
   g_object_unref(t);
+  g_object_unref(bien);
   g_object_unref(envio->fin);
   delete envio;
 }
@@ -65,25 +98,12 @@ void respondido(GObject* fuente, GAsyncResult* resultado, gpointer datos) {
   GError* error = nullptr;
   WebKitUserMessage* respuesta =
       webkit_web_page_send_message_to_view_finish(WEBKIT_WEB_PAGE(fuente), resultado, &error);
-  if (!respuesta) {
-    // No answer at all (the host went away): the promise still settles.
-    termina(envio, false, orvesta::tovel::kSinRespuesta, sizeof orvesta::tovel::kSinRespuesta - 1);
-    g_clear_error(&error);
-    return;
-  }
-  GVariant* p = webkit_user_message_get_parameters(respuesta);
-  if (p && g_variant_is_of_type(p, G_VARIANT_TYPE(orvesta::tovel::kTipoRespuesta))) {
-    gboolean bien = FALSE;
-    GVariant* datosV = nullptr;
-    g_variant_get(p, "(b@ay)", &bien, &datosV);
-    gsize largo = 0;
-    const char* texto = static_cast<const char*>(g_variant_get_fixed_array(datosV, &largo, 1));
-    termina(envio, bien, texto ? texto : "", texto ? largo : 0);
-    g_variant_unref(datosV);
-  } else {
-    termina(envio, false, orvesta::tovel::kSinRespuesta, sizeof orvesta::tovel::kSinRespuesta - 1);
-  }
-  g_object_unref(respuesta);
+  g_clear_error(&error);
+  // No answer at all (the host went away) or a strange one: the promise still settles.
+  GVariant* p = respuesta ? webkit_user_message_get_parameters(respuesta) : nullptr;
+  const bool valida = p && g_variant_is_of_type(p, G_VARIANT_TYPE(orvesta::tovel::kTipoRespuesta));
+  termina(envio, valida ? p : nullptr);
+  if (respuesta) g_object_unref(respuesta);
 }
 
 // The native sender, called by postMessage in the main frame only.
@@ -92,10 +112,7 @@ void enviar(const char* texto, JSCValue* fin, gpointer datos) {
   if (!jsc_value_is_function(fin)) return;
   WebKitWebPage* pagina = webkit_web_extension_get_page(extension, id);
   auto* envio = new Envio{JSC_VALUE(g_object_ref(fin))};
-  if (!pagina) {
-    termina(envio, false, orvesta::tovel::kSinRespuesta, sizeof orvesta::tovel::kSinRespuesta - 1);
-    return;
-  }
+  if (!pagina) return termina(envio, nullptr);
   GVariant* cuerpo =
       g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, texto, texto ? strlen(texto) : 0, 1);
   WebKitUserMessage* mensaje = webkit_user_message_new(orvesta::tovel::kNombre, cuerpo);

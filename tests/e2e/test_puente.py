@@ -32,6 +32,25 @@ class Puente(unittest.TestCase):
         self.assertEqual(r, {"ok": True})
         self.assertEqual(o.lee_datos(), dos)
 
+    def test_documento_grande(self):
+        # Long texts travel beside the reply's JSON; they must arrive exactly as stored.
+        o = self.orvesta
+        r = o.evalua("""
+            const notas = [];
+            for (let i = 0; i < 4000; i++)
+              notas.push({id: 'n' + i, t: 'Línea "' + i + '" con ' + String.fromCharCode(92) + ' barra, ñ, 😀 y ' +
+                                       String.fromCharCode(0x2028) + ' fin'});
+            const texto = JSON.stringify({rev: 1, notas});
+            const g = await tovel({que: 'guarda', json: texto, base: 0});
+            const c = await tovel({que: 'carga'});
+            return {g, largo: texto.length, igual: c.json === texto, claves: Object.keys(c)};""")
+        self.assertEqual(r["g"], {"ok": True})
+        self.assertGreater(r["largo"], 200_000)
+        self.assertTrue(r["igual"])
+        self.assertEqual(r["claves"], ["json"])
+        self.assertEqual(json.loads(o.lee_datos())["notas"][7]["t"],
+                         'Línea "7" con \\ barra, ñ, 😀 y \u2028 fin')
+
     def test_sobres_rechazados(self):
         casos = [
             ("undefined", "mensaje raro"),
