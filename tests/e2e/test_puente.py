@@ -88,6 +88,12 @@ class Puente(unittest.TestCase):
                  "document.body.append(f);")
         informe = espera(lambda: o.de_tipo("marco"), que="el informe del marco")[0]
         self.assertEqual(informe.get("rechazada"), "solo la ventana")
+        # Nor can a frame use the main frame's bridge: it never reaches it.
+        o.evalua("const f = document.createElement('iframe'); f.src = 'marco_padre.html';"
+                 "document.body.append(f);")
+        informe = espera(lambda: o.de_tipo("marco", via="padre"), que="el informe del marco")[0]
+        self.assertNotIn("resuelta", informe)
+        self.assertIn("cross-origin", informe.get("rechazada", ""))
 
     def test_el_puente_no_se_puede_reemplazar(self):
         r = self.orvesta.evalua("""
