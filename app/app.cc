@@ -109,6 +109,11 @@ void App::abre() {
   gtk_window_present(ventana);
 }
 
+void App::salir() {
+  guardaMarco();
+  g_application_quit(G_APPLICATION(app_.get()));
+}
+
 // The watcher and the change check.
 void App::vigila() {
   auto v = std::make_unique<Vigia>(Datos::carpeta(), [this] { cambio(); });

@@ -32,6 +32,8 @@ class App {
 
   // Shows the main window and brings it to the front (reopen, a second launch).
   void abre();
+  // Ends the process ("Salir de Orvesta"), keeping the window's frame.
+  void salir();
   // Requests the debounced refresh: one run 0.6 s after the last request.
   void refresca();
   // Goes to a page destination: "captura", "chat" or any other the page knows.

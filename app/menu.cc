@@ -16,10 +16,7 @@ struct Acciones {
                           nullptr);
   }
   static void ocultar(GSimpleAction*, GVariant*, gpointer p) { app(p)->ocultaVentana(); }
-  static void salir(GSimpleAction*, GVariant*, gpointer p) {
-    app(p)->guardaMarco();
-    g_application_quit(G_APPLICATION(app(p)->aplicacion()));
-  }
+  static void salir(GSimpleAction*, GVariant*, gpointer p) { app(p)->salir(); }
   static void deshacer(GSimpleAction*, GVariant*, gpointer p) {
     edita(p, WEBKIT_EDITING_COMMAND_UNDO);
   }
