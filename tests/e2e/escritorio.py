@@ -107,6 +107,11 @@ class Escritorio:
         self.x("import", "-window", "root", ruta, comprueba=True)
 
 
+class _Servidor(http.server.ThreadingHTTPServer):
+    daemon_threads = True
+    request_queue_size = 128  # the page polls while it reports: no connection may be refused
+
+
 class _Oyente(http.server.BaseHTTPRequestHandler):
     """POST /informe: a report from the page. GET /orden: the next script for the page to run, or null."""
 
@@ -176,9 +181,19 @@ class Orvesta:
         """The page functions the host called, in order: the arguments of each call."""
         return [i["args"] for i in self.de_tipo("llamada", funcion=funcion)]
 
+    def espera(self, condicion, plazo=PLAZO, que="la condición"):
+        """espera() that, when too late, tells what the program said and whether it still runs."""
+        try:
+            return espera(condicion, plazo, que)
+        except Tarde as e:
+            estado = self.proceso.poll() if self.proceso else None
+            salida = "\n".join(l for _, l in self.lineas[-40:])
+            raise Tarde(f"{e} (programa: {'en marcha' if estado is None else estado})\n"
+                        f"{salida}") from None
+
     def espera_carga(self, cuantas=1, plazo=PLAZO):
-        return espera(lambda: len(self.de_tipo("cargada")) >= cuantas, plazo,
-                      f"la carga n.º {cuantas} de la página")
+        return self.espera(lambda: len(self.de_tipo("cargada")) >= cuantas, plazo,
+                           f"la carga n.º {cuantas} de la página")
 
     def evalua(self, script, plazo=PLAZO):
         """Runs `script` as the body of an async function in the page; returns its JSON result.
@@ -186,7 +201,7 @@ class Orvesta:
         self._siguiente += 1
         n = self._siguiente
         self.ordenes.put({"n": n, "js": script})
-        r = espera(lambda: self.de_tipo("resultado", n=n), plazo, "el resultado del script")
+        r = self.espera(lambda: self.de_tipo("resultado", n=n), plazo, "el resultado del script")
         return r[0].get("valor")
 
     def lineas_con(self, texto):
@@ -206,9 +221,8 @@ class Orvesta:
         return e
 
     def __enter__(self):
-        self.servidor = http.server.ThreadingHTTPServer(("127.0.0.1", 0), _Oyente)
+        self.servidor = _Servidor(("127.0.0.1", 0), _Oyente)
         self.servidor.dueno = self
-        self.servidor.daemon_threads = True
         threading.Thread(target=self.servidor.serve_forever, daemon=True).start()
         with open(os.path.join(self.recursos, "web", "puerto.js"), "w") as f:
             f.write(f"window.PUERTO = {self.servidor.server_address[1]};\n")

@@ -2,7 +2,14 @@
 // Test page: reports to the test's listener and runs the scripts it is sent.
 (function () {
   const base = 'http://127.0.0.1:' + window.PUERTO;
-  const informa = (o) => fetch(base + '/informe', { method: 'POST', body: JSON.stringify(o) });
+  // A report is never lost to a busy listener: it is sent again until it arrives.
+  const informa = async (o) => {
+    const cuerpo = JSON.stringify(o);
+    for (let i = 0; ; i++) {
+      try { await fetch(base + '/informe', { method: 'POST', body: cuerpo }); return; }
+      catch (e) { if (i > 50) throw e; await new Promise((r) => setTimeout(r, 100)); }
+    }
+  };
   window.informa = informa;
   window.tovel = (c) => window.webkit.messageHandlers.tovel.postMessage(c);
   window.espera = (ms) => new Promise((r) => setTimeout(r, ms));
