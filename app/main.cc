@@ -1,17 +1,10 @@
 #include <clocale>
-#include <cstdio>
 
-#include "platform/archivo.h"
-#include "store/datos.h"
+#include "app/app.h"
 
-// Until the window lands: put the data folder in place and say where it is.
-int main() {
+int main(int argc, char** argv) {
   std::setlocale(LC_ALL, "");
-  orvesta::Datos::muda();
-  try {
-    orvesta::archivo::creaCarpetas(orvesta::Datos::carpeta(), 0700);
-  } catch (const std::system_error&) {
-  }
-  std::printf("Orvesta: datos en %s\n", orvesta::Datos::carpeta().c_str());
-  return 0;
+  // Created before the loop starts and never released: it is the process.
+  auto* app = new orvesta::App();
+  return app->corre(argc, argv);
 }

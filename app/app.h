@@ -1,0 +1,121 @@
+#pragma once
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/pagina.h"
+#include "app/puente.h"
+#include "bridge/despacho.h"
+#include "menubar/avisos.h"
+#include "menubar/barra.h"
+#include "platform/ajustes.h"
+#include "platform/demora.h"
+#include "platform/gobjeto.h"
+#include "platform/vigia.h"
+#include "store/almacen.h"
+
+namespace orvesta {
+
+// The one application object: launch, the main window and its page, the bridge, the watcher
+// and the refresh, the web view's policies and the main menu. Lives for the whole process.
+class App {
+ public:
+  App();
+  App(const App&) = delete;
+  App& operator=(const App&) = delete;
+  ~App();
+
+  // Runs the application; returns the exit status.
+  int corre(int argc, char** argv);
+
+  // Shows the main window and brings it to the front (reopen, a second launch).
+  void abre();
+  // Ends the process ("Salir de Orvesta"), keeping the window's frame.
+  void salir();
+  // Requests the debounced refresh: one run 0.6 s after the last request.
+  void refresca();
+  // Goes to a page destination: "captura", "chat" or any other the page knows.
+  void ir(const std::string& v);
+  // Calls a page function with named string arguments, e.g. llama("ir(v)", {{"v", v}}).
+  // Only call it while `lista`.
+  void llama(const char* funcion, std::initializer_list<Argumento> argumentos);
+
+  // Steps of the launch and of the refresh whose subsystems come later; each does nothing
+  // until its subsystem is wired here.
+  void iconoBarra();         // the status item and its menu
+  void centroDeAvisos();     // become the notification delegate
+  void atajo();              // the global hot key
+  void servicios();          // capture of the selection
+  void arrancaCalendario();  // the calendar bridge
+  void leeCalendario();      // read the system calendars (after every page load)
+  void recargaWidgets();     // no widgets on this desktop: nothing to reload
+  void titulo();             // the status item's title
+  void avisos();             // reschedule the reminders
+  void copiaCalendario();    // copy the agenda into our calendar
+
+  GtkApplication* aplicacion() const { return app_.get(); }
+
+  // The application's properties.
+  GtkWindow* ventana = nullptr;
+  WebKitWebView* web = nullptr;
+  bool lista = false;
+  std::optional<std::string> pendiente;
+  std::string porApuntar;
+  std::unique_ptr<GdkEvent, void (*)(GdkEvent*)> clic{nullptr, gdk_event_free};
+  Almacen almacen;
+  Despacho despacho;
+  std::unique_ptr<Barra> barra;  // the status item and its menu
+
+ private:
+  static gint opcionesLocales(GApplication* app, GVariantDict* opciones, gpointer yo);
+  static void alArrancar(GApplication* app, gpointer yo);
+  static void alActivar(GApplication* app, gpointer yo);
+  static void alTerminar(GApplication* app, gpointer yo);
+  static gboolean pulsado(GtkWidget* w, GdkEventButton* e, gpointer yo);
+
+  void lanza();
+  void menu();
+  void creaWeb();
+  void creaVentana();
+  void cargaPagina();
+  void preparaCarpeta();
+  void vigila();
+  void cambio();
+  void refresco();
+  void registraClics();
+  void ponReloj();
+
+  // Window frame under "principal".
+  void restauraMarco();
+  void guardaMarco();
+  void ocultaVentana();
+  void pantallaCompleta();
+
+  // Web view policies.
+  void cargado();
+  void procesoMuerto();
+
+  std::unique_ptr<Avisos> avisos_;
+  Objeto<GtkApplication> app_;
+  Objeto<GSettings> ajustes_;
+  std::unique_ptr<Puente> puente_;
+  std::unique_ptr<Vigia> vigia_;
+  Demora recarga_;
+  Demora repeticion_;
+  Demora guardadoMarco_;
+  bool inicioSesion_ = false;
+  bool lanzado_ = false;
+  bool completa_ = false;
+  bool maximizada_ = false;
+  int marco_[4] = {0, 0, 0, 0};
+
+  friend struct Politicas;
+  friend struct Acciones;
+  friend struct Marco;
+};
+
+}  // namespace orvesta

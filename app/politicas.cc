@@ -1,0 +1,111 @@
+// The web view: the bridge, and what it may do. It stays confined to the local page.
+#include <chrono>
+
+#include "app/app.h"
+#include "store/recursos.h"
+
+namespace orvesta {
+using namespace std::chrono_literals;
+
+namespace {
+constexpr auto kDemoraRepeticion = 300ms;
+
+bool esArchivo(const char* uri) {
+  const char* esquema = uri ? g_uri_peek_scheme(uri) : nullptr;
+  return esquema && g_str_equal(esquema, "file");
+}
+}  // namespace
+
+struct Politicas {
+  static void cambioDeCarga(WebKitWebView*, WebKitLoadEvent evento, gpointer yo) {
+    if (evento == WEBKIT_LOAD_FINISHED) static_cast<App*>(yo)->cargado();
+  }
+
+  static void terminado(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer yo) {
+    static_cast<App*>(yo)->procesoMuerto();
+  }
+
+  // Only file URLs, in the main frame and in sub-frames alike; the page opens anything else
+  // through the bridge.
+  static gboolean decide(WebKitWebView*, WebKitPolicyDecision* decision,
+                         WebKitPolicyDecisionType tipo, gpointer) {
+    if (tipo == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
+    auto* navegacion = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
+    WebKitNavigationAction* accion =
+        webkit_navigation_policy_decision_get_navigation_action(navegacion);
+    WebKitURIRequest* peticion = accion ? webkit_navigation_action_get_request(accion) : nullptr;
+    if (peticion && esArchivo(webkit_uri_request_get_uri(peticion)))
+      webkit_policy_decision_use(decision);
+    else
+      webkit_policy_decision_ignore(decision);
+    return TRUE;
+  }
+
+  static void elegido(GtkNativeDialog* d, gint respuesta, gpointer p) {
+    auto* peticion = static_cast<WebKitFileChooserRequest*>(p);
+    Propio<> nombre(respuesta == GTK_RESPONSE_ACCEPT
+                        ? gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(d))
+                        : nullptr);
+    if (nombre) {
+      const char* archivos[] = {nombre.get(), nullptr};
+      webkit_file_chooser_request_select_files(peticion, archivos);
+    } else {
+      webkit_file_chooser_request_cancel(peticion);
+    }
+    g_object_unref(peticion);
+    g_object_unref(d);
+  }
+
+  // Images only, one file, through the desktop's own chooser attached to the window.
+  static gboolean eligeArchivo(WebKitWebView*, WebKitFileChooserRequest* peticion, gpointer yo) {
+    auto* app = static_cast<App*>(yo);
+    GtkFileChooserNative* dialogo = gtk_file_chooser_native_new(
+        nullptr, app->ventana, GTK_FILE_CHOOSER_ACTION_OPEN, nullptr, nullptr);
+    GtkFileChooser* selector = GTK_FILE_CHOOSER(dialogo);
+    gtk_file_chooser_set_select_multiple(selector, FALSE);
+    GtkFileFilter* imagenes = gtk_file_filter_new();
+    gtk_file_filter_add_mime_type(imagenes, "image/*");
+    gtk_file_chooser_set_filter(selector, imagenes);
+    gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialogo), TRUE);
+    g_object_ref(peticion);
+    g_signal_connect(dialogo, "response", G_CALLBACK(&Politicas::elegido), peticion);
+    gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialogo));
+    return TRUE;
+  }
+};
+
+void App::creaWeb() {
+  WebKitWebContext* contexto = webkit_web_context_get_default();
+  webkit_web_context_set_web_extensions_directory(contexto, carpetaExtension());
+  const auto carpetaWeb = recursos() / "web";
+  webkit_web_context_add_path_to_sandbox(contexto, carpetaWeb.c_str(), TRUE);
+
+  web = WEBKIT_WEB_VIEW(webkit_web_view_new_with_context(contexto));
+  g_object_ref_sink(web);  // ours for the whole process, like the window
+  const GdkRGBA negro = {0, 0, 0, 1};
+  webkit_web_view_set_background_color(web, &negro);
+  puente_ = std::make_unique<Puente>(web, despacho);
+
+  g_signal_connect(web, "load-changed", G_CALLBACK(&Politicas::cambioDeCarga), this);
+  g_signal_connect(web, "web-process-terminated", G_CALLBACK(&Politicas::terminado), this);
+  g_signal_connect(web, "decide-policy", G_CALLBACK(&Politicas::decide), this);
+  g_signal_connect(web, "run-file-chooser", G_CALLBACK(&Politicas::eligeArchivo), this);
+}
+
+void App::cargado() {
+  g_debug("página cargada");
+  lista = true;
+  leeCalendario();
+  if (pendiente) {
+    std::string v = std::exchange(*pendiente, {});
+    pendiente.reset();
+    repeticion_.pide(kDemoraRepeticion, [this, v] { ir(v); });
+  }
+}
+
+void App::procesoMuerto() {
+  lista = false;
+  webkit_web_view_reload(web);
+}
+
+}  // namespace orvesta

@@ -1,0 +1,93 @@
+#include "app/puente.h"
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "bridge/extension/protocolo.h"
+#include "platform/gobjeto.h"
+
+namespace orvesta {
+namespace {
+
+GVariant* bytesVariante(std::string texto) {
+  auto* dueno = new std::string(std::move(texto));
+  GBytes* bytes = g_bytes_new_with_free_func(
+      dueno->data(), dueno->size(), [](gpointer p) { delete static_cast<std::string*>(p); }, dueno);
+  GVariant* v = g_variant_new_from_bytes(G_VARIANT_TYPE_BYTESTRING, bytes, TRUE);
+  g_bytes_unref(bytes);
+  return v;
+}
+
+void contesta(WebKitUserMessage* mensaje, Resultado resultado) {
+  const bool bien = !resultado.error;
+  std::string texto;
+  GVariantBuilder aparte;
+  g_variant_builder_init(&aparte, G_VARIANT_TYPE("aay"));
+  if (resultado.error) {
+    texto = std::move(*resultado.error);
+  } else if (resultado.valor) {
+    Json& valor = *resultado.valor;
+    if (valor.is_object()) {
+      for (auto it = valor.begin(); it != valor.end(); ++it) {
+        if (!it->is_string()) continue;
+        auto& t = it->get_ref<std::string&>();
+        if (t.size() < tovel::kAparteDesde || !esUtf8(t)) continue;
+        g_variant_builder_add_value(&aparte, bytesVariante(it.key()));
+        g_variant_builder_add_value(&aparte, bytesVariante(std::move(t)));
+        *it = nullptr;
+      }
+    }
+    texto = valor.dump(-1, ' ', false, Json::error_handler_t::replace);
+  }
+  GVariant* p = g_variant_new("(b@ay@aay)", bien, bytesVariante(std::move(texto)),
+                              g_variant_builder_end(&aparte));
+  webkit_user_message_send_reply(mensaje, webkit_user_message_new(tovel::kNombre, p));
+}
+
+}  // namespace
+
+Puente::Puente(WebKitWebView* web, const Despacho& despacho) : web_(web), despacho_(despacho) {
+  senal_ = g_signal_connect(web_, "user-message-received", G_CALLBACK(&Puente::recibido), this);
+}
+
+Puente::~Puente() { g_signal_handler_disconnect(web_, senal_); }
+
+gboolean Puente::recibido(WebKitWebView*, WebKitUserMessage* mensaje, gpointer yo) {
+  auto* puente = static_cast<Puente*>(yo);
+  if (std::string_view(webkit_user_message_get_name(mensaje)) != tovel::kNombre) return FALSE;
+
+  Mensaje m;
+  m.principal = true;
+  GVariant* p = webkit_user_message_get_parameters(mensaje);
+  if (p && g_variant_is_of_type(p, G_VARIANT_TYPE_BYTESTRING)) {
+    gsize largo = 0;
+    const auto* datos = static_cast<const char*>(g_variant_get_fixed_array(p, &largo, 1));
+    if (auto cuerpo = leeJson(std::string_view(datos ? datos : "", datos ? largo : 0)))
+      m.cuerpo = std::move(*cuerpo);
+  }
+
+  // Kept alive until answered; a reply may come long after this returns.
+  std::shared_ptr<WebKitUserMessage> guardado(WEBKIT_USER_MESSAGE(g_object_ref(mensaje)),
+                                              g_object_unref);
+  puente->despacho_.recibe(
+      m, Respuesta([guardado](Resultado r) { contesta(guardado.get(), std::move(r)); }));
+  return TRUE;
+}
+
+const char* carpetaExtension() {
+  static const std::string carpeta = [] {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path programa = fs::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+      fs::path instalada = programa.parent_path() / ".." / ORVESTA_EXTENSION_INSTALADA;
+      if (fs::is_directory(instalada, ec)) return instalada.lexically_normal().string();
+    }
+    return std::string(ORVESTA_EXTENSION_BUILD);
+  }();
+  return carpeta.c_str();
+}
+
+}  // namespace orvesta

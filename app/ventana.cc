@@ -1,0 +1,110 @@
+// The main window: the page fills it, it only hides when closed, and its frame is kept
+// under "principal".
+#include <chrono>
+
+#include "app/app.h"
+
+namespace orvesta {
+using namespace std::chrono_literals;
+
+namespace {
+constexpr int kAncho = 1400, kAlto = 880;
+constexpr int kAnchoMinimo = 1000, kAltoMinimo = 640;
+constexpr char kMarco[] = "principal";
+
+constexpr char kEstilo[] = "#principal, #principal decoration { background-color: #000000; }";
+}  // namespace
+
+struct Marco {
+  static gboolean cierra(GtkWidget*, GdkEvent*, gpointer yo) {
+    static_cast<App*>(yo)->ocultaVentana();
+    return TRUE;  // never destroyed: it only hides
+  }
+
+  static gboolean configura(GtkWidget* w, GdkEventConfigure*, gpointer yo) {
+    auto* app = static_cast<App*>(yo);
+    if (!app->maximizada_ && !app->completa_) {
+      gtk_window_get_position(GTK_WINDOW(w), &app->marco_[0], &app->marco_[1]);
+      gtk_window_get_size(GTK_WINDOW(w), &app->marco_[2], &app->marco_[3]);
+    }
+    app->guardadoMarco_.pide(1s, [app] { app->guardaMarco(); });
+    return FALSE;
+  }
+
+  static gboolean estado(GtkWidget*, GdkEventWindowState* e, gpointer yo) {
+    auto* app = static_cast<App*>(yo);
+    app->maximizada_ = e->new_window_state & GDK_WINDOW_STATE_MAXIMIZED;
+    app->completa_ = e->new_window_state & GDK_WINDOW_STATE_FULLSCREEN;
+    app->guardadoMarco_.pide(1s, [app] { app->guardaMarco(); });
+    return FALSE;
+  }
+};
+
+void App::creaVentana() {
+  g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", TRUE, nullptr);
+  Objeto<GtkCssProvider> css = toma(gtk_css_provider_new());
+  gtk_css_provider_load_from_data(css.get(), kEstilo, -1, nullptr);
+  gtk_style_context_add_provider_for_screen(gdk_screen_get_default(), GTK_STYLE_PROVIDER(css.get()),
+                                            GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+
+  GtkWidget* w = gtk_application_window_new(app_.get());
+  ventana = GTK_WINDOW(w);
+  g_object_ref_sink(w);  // kept when closed
+  gtk_widget_set_name(w, "principal");
+  gtk_application_window_set_show_menubar(GTK_APPLICATION_WINDOW(w), FALSE);
+  gtk_window_set_title(ventana, "Orvesta");
+  gtk_window_set_icon_name(ventana, "com.kavrel.Orvesta");
+  // An empty title bar that is never shown: the page reaches the top edge.
+  GtkWidget* barra = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
+  gtk_widget_set_no_show_all(barra, TRUE);
+  gtk_window_set_titlebar(ventana, barra);
+
+  // On the content, not the window: the window adds its invisible resize borders.
+  gtk_widget_set_size_request(GTK_WIDGET(web), kAnchoMinimo, kAltoMinimo);
+  gtk_window_set_default_size(ventana, kAncho, kAlto);
+  gtk_container_add(GTK_CONTAINER(w), GTK_WIDGET(web));
+  gtk_widget_show(GTK_WIDGET(web));
+
+  g_signal_connect(w, "delete-event", G_CALLBACK(&Marco::cierra), this);
+  g_signal_connect(w, "configure-event", G_CALLBACK(&Marco::configura), this);
+  g_signal_connect(w, "window-state-event", G_CALLBACK(&Marco::estado), this);
+
+  ajustes_ = ajustes();
+  gtk_window_set_position(ventana, GTK_WIN_POS_CENTER);
+  restauraMarco();
+}
+
+void App::restauraMarco() {
+  if (!ajustes_) return;
+  Variante v = variante(g_settings_get_value(ajustes_.get(), kMarco));
+  gint x, y, ancho, alto;
+  gboolean max;
+  g_variant_get(v.get(), "(iiiib)", &x, &y, &ancho, &alto, &max);
+  if (ancho <= 0 || alto <= 0) return;  // never saved: stays centred
+  gtk_window_set_position(ventana, GTK_WIN_POS_NONE);
+  gtk_window_set_default_size(ventana, std::max(ancho, kAnchoMinimo), std::max(alto, kAltoMinimo));
+  gtk_window_move(ventana, x, y);
+  marco_[0] = x, marco_[1] = y, marco_[2] = ancho, marco_[3] = alto;
+  if (max) gtk_window_maximize(ventana);
+}
+
+void App::guardaMarco() {
+  guardadoMarco_.cancela();
+  if (!ajustes_ || marco_[2] <= 0) return;
+  g_settings_set(ajustes_.get(), kMarco, "(iiiib)", marco_[0], marco_[1], marco_[2], marco_[3],
+                 static_cast<gboolean>(maximizada_));
+}
+
+void App::ocultaVentana() {
+  guardaMarco();
+  gtk_widget_hide(GTK_WIDGET(ventana));
+}
+
+void App::pantallaCompleta() {
+  if (completa_)
+    gtk_window_unfullscreen(ventana);
+  else
+    gtk_window_fullscreen(ventana);
+}
+
+}  // namespace orvesta

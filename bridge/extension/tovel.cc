@@ -1,0 +1,157 @@
+// The page's side of the bridge. WebKitGTK's own script message reply says nothing about the
+// frame that posted, so the bridge is defined here instead: in the main frame's page world,
+// window.webkit.messageHandlers.tovel.postMessage(body) serialises the body and sends it to the
+// host, whose reply settles the returned promise. In every other frame the same call is
+// refused without sending anything.
+#include <webkit2/webkit-web-extension.h>
+
+#include <cstdint>
+#include <cstring>
+
+#include "bridge/extension/protocolo.h"
+
+namespace {
+
+WebKitWebExtension* extension = nullptr;
+
+// Builds the handler object. `enviar(texto, fin)` is the native sender; it stays inside the
+// closure, out of the page's reach. What the page may replace later (JSON, Promise, Error)
+// is taken now, before any page script runs.
+constexpr char kDefine[] = R"js(
+(function (enviar, principal) {
+  'use strict';
+  const P = Promise, E = Error, aTexto = JSON.stringify, leer = JSON.parse;
+  function postMessage(cuerpo) {
+    return new P(function (resuelve, rechaza) {
+      if (!principal) return rechaza(new E('solo la ventana'));
+      let texto;
+      try { texto = aTexto(cuerpo); } catch (e) { texto = undefined; }
+      // What JSON cannot carry goes as an empty text, which the host answers as malformed.
+      enviar(typeof texto === 'string' ? texto : '', function (bien, t, aparte) {
+        if (!bien) return rechaza(new E(t));
+        if (t === '') return resuelve(undefined);
+        let v;
+        try { v = leer(t); } catch (e) { return rechaza(new E('respuesta rara')); }
+        // Long texts travel beside the JSON, unescaped: [member, text, member, text, ...].
+        for (let i = 0; i + 1 < aparte.length; i += 2) v[aparte[i]] = aparte[i + 1];
+        resuelve(v);
+      });
+    });
+  }
+  const tovel = Object.freeze({ postMessage: postMessage });
+  const webkit = Object.freeze({ messageHandlers: Object.freeze({ tovel: tovel }) });
+  Object.defineProperty(window, 'webkit',
+                        { value: webkit, configurable: false, enumerable: false, writable: false });
+})
+)js";
+
+struct Envio {
+  JSCValue* fin;
+};
+
+JSCValue* texto(JSCContext* ctx, GVariant* bytes) {
+  GBytes* b = g_variant_get_data_as_bytes(bytes);
+  JSCValue* t = jsc_value_new_string_from_bytes(ctx, b);
+  g_bytes_unref(b);
+  return t;
+}
+
+// Settles the promise: fin(bien, texto, aparte). `cuerpo` is the reply's "(bayaay)", or none.
+void termina(Envio* envio, GVariant* cuerpo) {
+  JSCContext* ctx = jsc_value_get_context(envio->fin);
+  JSCValue* bien = nullptr;
+  JSCValue* t = nullptr;
+  JSCValue* aparte = jsc_value_new_array(ctx, G_TYPE_NONE);
+  if (cuerpo) {
+    GVariant* b = g_variant_get_child_value(cuerpo, 0);
+    GVariant* datos = g_variant_get_child_value(cuerpo, 1);
+    GVariant* lista = g_variant_get_child_value(cuerpo, 2);
+    bien = jsc_value_new_boolean(ctx, g_variant_get_boolean(b));
+    t = texto(ctx, datos);
+    const gsize n = g_variant_n_children(lista);
+    for (gsize i = 0; i < n; ++i) {
+      GVariant* hijo = g_variant_get_child_value(lista, i);
+      JSCValue* h = texto(ctx, hijo);
+      jsc_value_object_set_property_at_index(aparte, static_cast<guint>(i), h);
+      g_object_unref(h);
+      g_variant_unref(hijo);
+    }
+    g_variant_unref(lista);
+    g_variant_unref(datos);
+    g_variant_unref(b);
+  } else {
+    bien = jsc_value_new_boolean(ctx, FALSE);
+    t = jsc_value_new_string(ctx, orvesta::tovel::kSinRespuesta);
+  }
+  JSCValue* r = jsc_value_function_call(envio->fin, JSC_TYPE_VALUE, bien, JSC_TYPE_VALUE, t,
+                                        JSC_TYPE_VALUE, aparte, G_TYPE_NONE);
+  if (r) g_object_unref(r);
+  g_object_unref(aparte);
+  g_object_unref(t);
+  g_object_unref(bien);
+  g_object_unref(envio->fin);
+  delete envio;
+}
+
+void respondido(GObject* fuente, GAsyncResult* resultado, gpointer datos) {
+  auto* envio = static_cast<Envio*>(datos);
+  GError* error = nullptr;
+  WebKitUserMessage* respuesta =
+      webkit_web_page_send_message_to_view_finish(WEBKIT_WEB_PAGE(fuente), resultado, &error);
+  g_clear_error(&error);
+  // No answer at all (the host went away) or a strange one: the promise still settles.
+  GVariant* p = respuesta ? webkit_user_message_get_parameters(respuesta) : nullptr;
+  const bool valida = p && g_variant_is_of_type(p, G_VARIANT_TYPE(orvesta::tovel::kTipoRespuesta));
+  termina(envio, valida ? p : nullptr);
+  if (respuesta) g_object_unref(respuesta);
+}
+
+// The native sender, called by postMessage in the main frame only.
+void enviar(const char* texto, JSCValue* fin, gpointer datos) {
+  const auto id = *static_cast<guint64*>(datos);
+  if (!jsc_value_is_function(fin)) return;
+  WebKitWebPage* pagina = webkit_web_extension_get_page(extension, id);
+  auto* envio = new Envio{JSC_VALUE(g_object_ref(fin))};
+  if (!pagina) return termina(envio, nullptr);
+  GVariant* cuerpo =
+      g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, texto, texto ? strlen(texto) : 0, 1);
+  WebKitUserMessage* mensaje = webkit_user_message_new(orvesta::tovel::kNombre, cuerpo);
+  webkit_web_page_send_message_to_view(pagina, mensaje, nullptr, respondido, envio);
+}
+
+void limpia(JSCContext* ctx) {
+  if (JSCException* e = jsc_context_get_exception(ctx)) {
+    g_warning("tovel: %s", jsc_exception_get_message(e));
+    jsc_context_clear_exception(ctx);
+  }
+}
+
+void ventanaLimpia(WebKitScriptWorld* mundo, WebKitWebPage* pagina, WebKitFrame* marco, gpointer) {
+  JSCContext* ctx = webkit_frame_get_js_context_for_script_world(marco, mundo);
+  if (!ctx) return;
+  const bool principal = webkit_frame_is_main_frame(marco);
+  JSCValue* define = jsc_context_evaluate(ctx, kDefine, -1);
+  auto* id = new guint64(webkit_web_page_get_id(pagina));
+  JSCValue* envia = jsc_value_new_function(
+      ctx, "enviar", G_CALLBACK(enviar), id, [](gpointer p) { delete static_cast<guint64*>(p); },
+      G_TYPE_NONE, 2, G_TYPE_STRING, JSC_TYPE_VALUE);
+  JSCValue* esPrincipal = jsc_value_new_boolean(ctx, principal);
+  if (define && jsc_value_is_function(define)) {
+    JSCValue* r = jsc_value_function_call(define, JSC_TYPE_VALUE, envia, JSC_TYPE_VALUE,
+                                          esPrincipal, G_TYPE_NONE);
+    if (r) g_object_unref(r);
+  }
+  limpia(ctx);
+  g_object_unref(esPrincipal);
+  g_object_unref(envia);
+  if (define) g_object_unref(define);
+  g_object_unref(ctx);
+}
+
+}  // namespace
+
+extern "C" G_MODULE_EXPORT void webkit_web_extension_initialize(WebKitWebExtension* ext) {
+  extension = ext;
+  g_signal_connect(webkit_script_world_get_default(), "window-object-cleared",
+                   G_CALLBACK(ventanaLimpia), nullptr);
+}

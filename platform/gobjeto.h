@@ -1,0 +1,66 @@
+#pragma once
+
+#include <glib-object.h>
+
+#include <memory>
+
+// Owners for GLib handles, so an early return never leaks a reference.
+namespace orvesta {
+
+struct QuitaReferencia {
+  void operator()(gpointer p) const { g_object_unref(p); }
+};
+struct LiberaMemoria {
+  void operator()(gpointer p) const { g_free(p); }
+};
+struct QuitaVariante {
+  void operator()(GVariant* v) const { g_variant_unref(v); }
+};
+struct QuitaBytes {
+  void operator()(GBytes* b) const { g_bytes_unref(b); }
+};
+struct LiberaError {
+  void operator()(GError* e) const { g_error_free(e); }
+};
+
+// Holds one full reference to a GObject.
+template <typename T>
+using Objeto = std::unique_ptr<T, QuitaReferencia>;
+
+// Memory to be released with g_free (strings handed out by GLib, GTK and WebKit).
+template <typename T = char>
+using Propio = std::unique_ptr<T, LiberaMemoria>;
+
+using Variante = std::unique_ptr<GVariant, QuitaVariante>;
+using Bytes = std::unique_ptr<GBytes, QuitaBytes>;
+using Error = std::unique_ptr<GError, LiberaError>;
+
+// Takes over a reference the caller already owns ("transfer full").
+template <typename T>
+Objeto<T> toma(T* p) {
+  return Objeto<T>(p);
+}
+
+// Adds a reference of our own ("transfer none"); a floating reference is sunk.
+template <typename T>
+Objeto<T> comparte(T* p) {
+  if (p) g_object_ref_sink(p);
+  return Objeto<T>(p);
+}
+
+// Sinks a floating GVariant, or takes a full one.
+inline Variante variante(GVariant* v) { return Variante(v ? g_variant_ref_sink(v) : nullptr); }
+
+// Collects a GError out-parameter: `Error e; f(..., fuera(e));`.
+class fuera {
+ public:
+  explicit fuera(Error& e) : e_(e) {}
+  ~fuera() { e_.reset(p_); }
+  operator GError**() { return &p_; }
+
+ private:
+  Error& e_;
+  GError* p_ = nullptr;
+};
+
+}  // namespace orvesta

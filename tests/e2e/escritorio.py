@@ -1,0 +1,292 @@
+"""Runs the real Orvesta under a virtual display and a private session bus, with a test page.
+
+The test page (tests/e2e/pagina, copied into a fresh resources folder for every run) reports to
+a small HTTP listener on 127.0.0.1: every load, every page function the host calls, and the
+result of any script a test asks it to run. Tests of other subsystems add their checks on top:
+
+    with Escritorio() as escritorio, Orvesta(escritorio) as orvesta:
+        orvesta.espera_carga()
+        r = orvesta.evalua("return await tovel({que: 'carga'})")
+"""
+
+import http.server
+import json
+import os
+import queue
+import shutil
+import signal
+import subprocess
+import tempfile
+import threading
+import time
+
+AQUI = os.path.dirname(os.path.abspath(__file__))
+PROGRAMA = os.environ.get("ORVESTA_PROGRAMA", os.path.join(AQUI, "..", "..", "build", "orvesta"))
+ESQUEMAS = os.environ.get("ORVESTA_ESQUEMAS", os.path.join(os.path.dirname(PROGRAMA), "data"))
+PLAZO = 20.0  # seconds; generous, the machines that run this may be busy
+
+
+class Tarde(AssertionError):
+    pass
+
+
+def espera(condicion, plazo=PLAZO, que="la condición"):
+    """Polls `condicion` until it gives something true, or fails after `plazo` seconds."""
+    fin = time.monotonic() + plazo
+    while True:
+        r = condicion()
+        if r:
+            return r
+        if time.monotonic() > fin:
+            raise Tarde("no llegó " + que)
+        time.sleep(0.05)
+
+
+class Escritorio:
+    """An Xvfb display and a session bus of its own."""
+
+    def __init__(self, ancho=1600, alto=1000):
+        self.ancho, self.alto = ancho, alto
+        self.procesos = []
+
+    def __enter__(self):
+        lector, escritor = os.pipe()
+        x = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(escritor), "-screen", "0", f"{self.ancho}x{self.alto}x24",
+             "-nolisten", "tcp", "-noreset"],
+            pass_fds=(escritor,), stderr=subprocess.DEVNULL)
+        os.close(escritor)
+        self.procesos.append(x)
+        with os.fdopen(lector) as f:
+            numero = f.readline().strip()
+        if not numero:
+            raise RuntimeError("Xvfb no arrancó")
+        self.display = ":" + numero
+        bus = subprocess.run(
+            ["dbus-daemon", "--session", "--fork", "--print-address=1", "--print-pid=1"],
+            check=True, capture_output=True, text=True).stdout.split()
+        self.bus, self.pid_bus = bus[0], int(bus[1])
+        return self
+
+    def __exit__(self, *_):
+        try:
+            os.kill(self.pid_bus, signal.SIGTERM)
+        except ProcessLookupError:
+            pass
+        for p in reversed(self.procesos):
+            p.terminate()
+            p.wait()
+
+    def entorno(self):
+        e = dict(os.environ)
+        e["DISPLAY"] = self.display
+        e["DBUS_SESSION_BUS_ADDRESS"] = self.bus
+        e.pop("WAYLAND_DISPLAY", None)
+        e["GDK_BACKEND"] = "x11"
+        e["NO_AT_BRIDGE"] = "1"
+        return e
+
+    def x(self, *args, comprueba=False):
+        """Runs an X tool (xdotool, xprop, import) on this display; returns its output."""
+        r = subprocess.run(list(args), env=self.entorno(), capture_output=True, text=True)
+        if comprueba and r.returncode != 0:
+            raise RuntimeError(" ".join(args) + ": " + r.stderr)
+        return r.stdout.strip() if r.returncode == 0 else None
+
+    def ventanas_visibles(self, nombre="^Orvesta$"):
+        salida = self.x("xdotool", "search", "--onlyvisible", "--name", nombre)
+        return salida.split() if salida else []
+
+    def geometria(self, ventana):
+        """(x, y, ancho, alto) of a window, as X sees it."""
+        salida = self.x("xdotool", "getwindowgeometry", "--shell", ventana, comprueba=True)
+        v = dict(l.split("=") for l in salida.splitlines())
+        return int(v["X"]), int(v["Y"]), int(v["WIDTH"]), int(v["HEIGHT"])
+
+    def captura(self, ruta):
+        self.x("import", "-window", "root", ruta, comprueba=True)
+
+
+class _Servidor(http.server.ThreadingHTTPServer):
+    daemon_threads = True
+    request_queue_size = 128  # the page polls while it reports: no connection may be refused
+
+
+class _Oyente(http.server.BaseHTTPRequestHandler):
+    """POST /informe: a report from the page. GET /orden: the next script for the page to run, or null."""
+
+    def log_message(self, *_):
+        pass
+
+    def _cabeceras(self, codigo=200):
+        self.send_response(codigo)
+        self.send_header("Access-Control-Allow-Origin", "*")
+        self.send_header("Content-Type", "text/plain; charset=utf-8")
+        self.end_headers()
+
+    def do_POST(self):
+        largo = int(self.headers.get("Content-Length", "0"))
+        cuerpo = self.rfile.read(largo).decode("utf-8")
+        self.server.dueno._llega(json.loads(cuerpo))
+        self._cabeceras()
+
+    def do_GET(self):
+        try:
+            orden = self.server.dueno.ordenes.get_nowait()
+        except queue.Empty:
+            orden = None
+        self._cabeceras()
+        self.wfile.write(json.dumps(orden).encode("utf-8"))
+
+
+class Orvesta:
+    """One run of the program with the test page, a temp data folder and fresh settings.
+
+    `datos`: a data folder to use (kept between runs); else a fresh one.
+    `pagina`: a folder with extra or replacement files for the test page.
+    """
+
+    def __init__(self, escritorio, args=(), datos=None, pagina=None, entorno=None,
+                 programa=PROGRAMA):
+        self.escritorio = escritorio
+        self.programa = programa
+        self.args = list(args)
+        self.temporal = tempfile.mkdtemp(prefix="orvesta-e2e-")
+        self.datos = datos or os.path.join(self.temporal, "datos")
+        self.recursos = os.path.join(self.temporal, "recursos")
+        shutil.copytree(os.path.join(AQUI, "pagina"), self.recursos)
+        if pagina:
+            shutil.copytree(pagina, self.recursos, dirs_exist_ok=True)
+        self.extra = entorno or {}
+        self.informes = []
+        self.ordenes = queue.Queue()
+        self.lineas = []  # (instant, line) from the program's output
+        self._cambio = threading.Condition()
+        self._siguiente = 0
+        self.proceso = None
+
+    # The page's reports.
+    def _llega(self, informe):
+        with self._cambio:
+            informe["_t"] = time.monotonic()
+            self.informes.append(informe)
+            self._cambio.notify_all()
+
+    def de_tipo(self, tipo, **campos):
+        with self._cambio:
+            return [i for i in self.informes if i.get("tipo") == tipo
+                    and all(i.get(k) == v for k, v in campos.items())]
+
+    def llamadas(self, funcion):
+        """The page functions the host called, in order: the arguments of each call."""
+        return [i["args"] for i in self.de_tipo("llamada", funcion=funcion)]
+
+    def espera(self, condicion, plazo=PLAZO, que="la condición"):
+        """espera() that, when too late, tells what the program said and whether it still runs."""
+        try:
+            return espera(condicion, plazo, que)
+        except Tarde as e:
+            estado = self.proceso.poll() if self.proceso else None
+            salida = "\n".join(l for _, l in self.lineas[-40:])
+            raise Tarde(f"{e} (programa: {'en marcha' if estado is None else estado})\n"
+                        f"{salida}") from None
+
+    def espera_carga(self, cuantas=1, plazo=PLAZO):
+        return self.espera(lambda: len(self.de_tipo("cargada")) >= cuantas, plazo,
+                           f"la carga n.º {cuantas} de la página")
+
+    def evalua(self, script, plazo=PLAZO):
+        """Runs `script` as the body of an async function in the page; returns its JSON result.
+        A thrown error comes back as {"error": message}."""
+        self._siguiente += 1
+        n = self._siguiente
+        self.ordenes.put({"n": n, "js": script})
+        r = self.espera(lambda: self.de_tipo("resultado", n=n), plazo, "el resultado del script")
+        return r[0].get("valor")
+
+    def lineas_con(self, texto):
+        return [(t, l) for t, l in list(self.lineas) if texto in l]
+
+    # The process.
+    def entorno(self):
+        e = self.escritorio.entorno()
+        e["TOVEL_DATOS"] = self.datos
+        e["ORVESTA_RECURSOS"] = self.recursos
+        e.setdefault("GSETTINGS_BACKEND", "memory")
+        e["GSETTINGS_SCHEMA_DIR"] = ESQUEMAS
+        e["G_MESSAGES_DEBUG"] = "Orvesta"
+        if os.geteuid() == 0:
+            e["WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS"] = "1"
+        e.update(self.extra)
+        return e
+
+    def __enter__(self):
+        self.servidor = _Servidor(("127.0.0.1", 0), _Oyente)
+        self.servidor.dueno = self
+        threading.Thread(target=self.servidor.serve_forever, daemon=True).start()
+        with open(os.path.join(self.recursos, "web", "puerto.js"), "w") as f:
+            f.write(f"window.PUERTO = {self.servidor.server_address[1]};\n")
+        self.proceso = self.lanza(*self.args)
+        threading.Thread(target=self._lee_errores, daemon=True).start()
+        return self
+
+    def lanza(self, *args, esperar=False):
+        """Starts the program (again, for a second launch) in this run's environment."""
+        # GLib writes debug messages to stdout, warnings to stderr: both are kept, in order.
+        salida = subprocess.DEVNULL if esperar else subprocess.PIPE
+        p = subprocess.Popen([self.programa, *args], env=self.entorno(), stdout=salida,
+                             stderr=subprocess.STDOUT, text=True)
+        if esperar:
+            p.wait(timeout=PLAZO)
+        return p
+
+    def _lee_errores(self):
+        for linea in self.proceso.stdout:
+            self.lineas.append((time.monotonic(), linea.rstrip("\n")))
+
+    def termina(self, plazo=PLAZO):
+        """Waits for the program to end by itself; returns its exit status."""
+        return self.proceso.wait(timeout=plazo)
+
+    def __exit__(self, *_):
+        if self.proceso and self.proceso.poll() is None:
+            self.proceso.terminate()
+            try:
+                self.proceso.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                self.proceso.kill()
+                self.proceso.wait()
+        if self.proceso and self.proceso.stdout:
+            self.proceso.stdout.close()
+        self.servidor.shutdown()
+        self.servidor.server_close()
+        shutil.rmtree(self.temporal, ignore_errors=True)
+
+    def hijos(self, nombre):
+        """Process ids of this run's child processes whose command name starts with `nombre`."""
+        encontrados = []
+        for pid in os.listdir("/proc"):
+            if not pid.isdigit():
+                continue
+            try:
+                with open(f"/proc/{pid}/stat") as f:
+                    campos = f.read()
+            except OSError:
+                continue
+            comando = campos[campos.index("(") + 1:campos.rindex(")")]
+            padre = int(campos[campos.rindex(")") + 2:].split()[1])
+            if padre == self.proceso.pid and comando.startswith(nombre[:15]):
+                encontrados.append(int(pid))
+        return encontrados
+
+    def escribe_datos(self, texto):
+        """Replaces the data file the way another program would: a new file renamed over it."""
+        os.makedirs(self.datos, exist_ok=True)
+        temporal = os.path.join(self.datos, "fuera.tmp")
+        with open(temporal, "w", encoding="utf-8") as f:
+            f.write(texto)
+        os.replace(temporal, os.path.join(self.datos, "datos.json"))
+
+    def lee_datos(self):
+        with open(os.path.join(self.datos, "datos.json"), encoding="utf-8") as f:
+            return f.read()

@@ -1,0 +1,72 @@
+"""The main menu: its Spanish titles as exported, its actions, and editing keys reaching the page."""
+
+import re
+import subprocess
+import unittest
+
+from escritorio import Escritorio, Orvesta, espera
+
+
+class Menu(unittest.TestCase):
+    def setUp(self):
+        self.escritorio = Escritorio().__enter__()
+        self.addCleanup(self.escritorio.__exit__)
+        self.orvesta = Orvesta(self.escritorio).__enter__()
+        self.addCleanup(self.orvesta.__exit__)
+        self.orvesta.espera_carga()
+        self.ventana = espera(self.escritorio.ventanas_visibles, que="la ventana")[0]
+
+    def gdbus(self, *args):
+        r = subprocess.run(["gdbus", "call", "--session", "--dest", "com.kavrel.Orvesta", *args],
+                           env=self.escritorio.entorno(), capture_output=True, text=True)
+        self.assertEqual(r.returncode, 0, r.stderr)
+        return r.stdout
+
+    def test_titulos_exportados(self):
+        # What a desktop with a global menu reads: the menu model over org.gtk.Menus.
+        salida = self.gdbus("--object-path", "/com/kavrel/Orvesta/menus/menubar",
+                            "--method", "org.gtk.Menus.Start", "[0, 1, 2, 3, 4, 5, 6, 7, 8, 9]")
+        etiquetas = re.findall(r"'label': <'([^']*)'>", salida)
+        for titulo in ["Orvesta", "Edición", "Ventana", "Acerca de Orvesta", "Ocultar Orvesta",
+                       "Salir de Orvesta", "Deshacer", "Rehacer", "Cortar", "Copiar", "Pegar",
+                       "Seleccionar todo", "Cerrar", "Minimizar", "Pantalla completa"]:
+            self.assertIn(titulo, etiquetas)
+        self.assertNotIn("Preferencias", etiquetas)
+        self.assertNotIn("Ayuda", etiquetas)
+
+    def test_acerca_de(self):
+        self.gdbus("--object-path", "/com/kavrel/Orvesta", "--method", "org.gtk.Actions.Activate",
+                   "acerca", "[]", "{}")
+        espera(lambda: self.escritorio.ventanas_visibles("^Acerca de Orvesta$"),
+               que="el diálogo Acerca de")
+
+    def test_edicion_con_el_teclado(self):
+        o = self.orvesta
+        o.evalua("""
+            const c = document.createElement('input'); c.id = 'campo'; c.value = 'hola mundo';
+            document.body.append(c); c.focus(); return null;""")
+        self.escritorio.x("xdotool", "windowfocus", "--sync", self.ventana)
+        tecla = lambda t: self.escritorio.x("xdotool", "key", "--clearmodifiers", t,
+                                            comprueba=True)
+        tecla("ctrl+a")
+        espera(lambda: o.evalua("const c = document.getElementById('campo');"
+                                "return c.selectionEnd - c.selectionStart") == 10,
+               que="todo seleccionado")
+        tecla("ctrl+c")
+        tecla("ctrl+x")
+        espera(lambda: o.evalua("return document.getElementById('campo').value") == "",
+               que="el texto cortado")
+        tecla("ctrl+v")
+        tecla("ctrl+v")
+        espera(lambda: o.evalua("return document.getElementById('campo').value") ==
+               "hola mundohola mundo", que="el texto pegado dos veces")
+        tecla("ctrl+z")
+        espera(lambda: o.evalua("return document.getElementById('campo').value") ==
+               "hola mundo", que="deshecho el último pegado")
+        tecla("ctrl+shift+z")
+        espera(lambda: o.evalua("return document.getElementById('campo').value") ==
+               "hola mundohola mundo", que="rehecho")
+
+
+if __name__ == "__main__":
+    unittest.main()

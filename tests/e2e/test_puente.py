@@ -1,0 +1,108 @@
+"""The bridge through the real page: load and store, the frame check, malformed bodies."""
+
+import json
+import os
+import unittest
+
+from escritorio import Escritorio, Orvesta, espera
+
+
+class Puente(unittest.TestCase):
+    def setUp(self):
+        self.escritorio = Escritorio().__enter__()
+        self.addCleanup(self.escritorio.__exit__)
+        self.orvesta = Orvesta(self.escritorio).__enter__()
+        self.addCleanup(self.orvesta.__exit__)
+        self.orvesta.espera_carga()
+
+    def test_carga_y_guarda_con_revision(self):
+        o = self.orvesta
+        self.assertEqual(o.evalua("return await tovel({que: 'carga'})"), {"json": ""})
+        uno = json.dumps({"rev": 1, "nota": "ñandú ✓"}, ensure_ascii=False)
+        r = o.evalua(f"return await tovel({{que: 'guarda', json: {json.dumps(uno)}, base: 0}})")
+        self.assertEqual(r, {"ok": True})
+        self.assertEqual(o.lee_datos(), uno)
+        self.assertEqual(o.evalua("return await tovel({que: 'carga'})"), {"json": uno})
+        # A store prepared on an older document is refused with the file's own text.
+        dos = json.dumps({"rev": 2})
+        r = o.evalua(f"return await tovel({{que: 'guarda', json: {json.dumps(dos)}, base: 0}})")
+        self.assertEqual(r, {"ok": False, "json": uno})
+        self.assertEqual(o.lee_datos(), uno)
+        r = o.evalua(f"return await tovel({{que: 'guarda', json: {json.dumps(dos)}, base: 1}})")
+        self.assertEqual(r, {"ok": True})
+        self.assertEqual(o.lee_datos(), dos)
+
+    def test_documento_grande(self):
+        # Long texts travel beside the reply's JSON; they must arrive exactly as stored.
+        o = self.orvesta
+        r = o.evalua("""
+            const notas = [];
+            for (let i = 0; i < 4000; i++)
+              notas.push({id: 'n' + i, t: 'Línea "' + i + '" con ' + String.fromCharCode(92) + ' barra, ñ, 😀 y ' +
+                                       String.fromCharCode(0x2028) + ' fin'});
+            const texto = JSON.stringify({rev: 1, notas});
+            const g = await tovel({que: 'guarda', json: texto, base: 0});
+            const c = await tovel({que: 'carga'});
+            return {g, largo: texto.length, igual: c.json === texto, claves: Object.keys(c)};""")
+        self.assertEqual(r["g"], {"ok": True})
+        self.assertGreater(r["largo"], 200_000)
+        self.assertTrue(r["igual"])
+        self.assertEqual(r["claves"], ["json"])
+        self.assertEqual(json.loads(o.lee_datos())["notas"][7]["t"],
+                         'Línea "7" con \\ barra, ñ, 😀 y \u2028 fin')
+
+    def test_sobres_rechazados(self):
+        casos = [
+            ("undefined", "mensaje raro"),
+            ("function () {}", "mensaje raro"),
+            ("'carga'", "mensaje raro"),
+            ("42", "mensaje raro"),
+            ("[1, 2]", "mensaje raro"),
+            ("null", "mensaje raro"),
+            ("{}", "mensaje raro"),
+            ("{que: 7}", "mensaje raro"),
+            ("(() => { const a = {}; a.a = a; return a; })()", "mensaje raro"),
+            ("{que: 'Carga'}", "no existe Carga"),
+            ("{que: 'nada', json: 1}", "no existe nada"),
+        ]
+        for cuerpo, error in casos:
+            with self.subTest(cuerpo=cuerpo):
+                r = self.orvesta.evalua(f"return await tovel({cuerpo})")
+                self.assertEqual(r, {"error": error})
+
+    def test_respuesta_sin_valor_resuelve(self):
+        r = self.orvesta.evalua(
+            "const v = await tovel({que: 'arrastra', sobra: true}); return {v: v === undefined}")
+        self.assertEqual(r, {"v": True})
+
+    def test_mensajes_simultaneos(self):
+        r = self.orvesta.evalua("""
+            const rs = await Promise.all([tovel({que: 'carga'}), tovel({que: 'x'}).catch(e => e.message),
+                                          tovel({que: 'carga'})]);
+            return rs;""")
+        self.assertEqual(r, [{"json": ""}, "no existe x", {"json": ""}])
+
+    def test_marco_rechazado(self):
+        o = self.orvesta
+        o.evalua("const f = document.createElement('iframe'); f.src = 'marco.html';"
+                 "document.body.append(f);")
+        informe = espera(lambda: o.de_tipo("marco"), que="el informe del marco")[0]
+        self.assertEqual(informe.get("rechazada"), "solo la ventana")
+        # Nor can a frame use the main frame's bridge: it never reaches it.
+        o.evalua("const f = document.createElement('iframe'); f.src = 'marco_padre.html';"
+                 "document.body.append(f);")
+        informe = espera(lambda: o.de_tipo("marco", via="padre"), que="el informe del marco")[0]
+        self.assertNotIn("resuelta", informe)
+        self.assertIn("cross-origin", informe.get("rechazada", ""))
+
+    def test_el_puente_no_se_puede_reemplazar(self):
+        r = self.orvesta.evalua("""
+            try { window.webkit = null; } catch (e) {}
+            try { delete window.webkit; } catch (e) {}
+            try { window.webkit.messageHandlers.tovel.postMessage = null; } catch (e) {}
+            return (await tovel({que: 'carga'})).json;""")
+        self.assertEqual(r, "")
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,183 @@
+"""The window and the application: size and frame, one instance, login launch, hiding,
+quitting, the data folder at launch, and the web view's policies."""
+
+import json
+import os
+import signal
+import tempfile
+import time
+import unittest
+
+from escritorio import Escritorio, Orvesta, espera
+
+
+class ConEscritorio(unittest.TestCase):
+    def setUp(self):
+        self.escritorio = Escritorio().__enter__()
+        self.addCleanup(self.escritorio.__exit__)
+
+    def arranca(self, *args, **kw):
+        o = Orvesta(self.escritorio, args=args, **kw).__enter__()
+        self.addCleanup(o.__exit__)
+        return o
+
+    def ventana(self):
+        return espera(self.escritorio.ventanas_visibles, que="la ventana visible")[0]
+
+    def oculta(self, segundos=1.0):
+        """True when no Orvesta window shows during the next `segundos`."""
+        fin = time.monotonic() + segundos
+        while time.monotonic() < fin:
+            if self.escritorio.ventanas_visibles():
+                return False
+            time.sleep(0.1)
+        return True
+
+    def teclas(self, ventana, teclas):
+        self.escritorio.x("xdotool", "windowfocus", "--sync", ventana)
+        self.escritorio.x("xdotool", "key", "--clearmodifiers", teclas, comprueba=True)
+
+
+class Ventana(ConEscritorio):
+    def test_tamano_centrada_y_minimo(self):
+        o = self.arranca()
+        o.espera_carga()
+        v = self.ventana()
+        # The page fills the window: its viewport is the window's content.
+        tamano = "return [innerWidth, innerHeight]"
+        self.assertEqual(o.evalua(tamano), [1400, 880])
+        x, y, ancho, alto = self.escritorio.geometria(v)
+        self.assertEqual((x + ancho // 2, y + alto // 2), (1600 // 2, 1000 // 2))
+        self.escritorio.x("xdotool", "windowsize", "--sync", v, "500", "300")
+        time.sleep(0.5)
+        ancho, alto = o.evalua(tamano)
+        self.assertGreaterEqual(ancho, 1000)
+        self.assertGreaterEqual(alto, 640)
+
+    def test_marco_restaurado(self):
+        config = tempfile.mkdtemp(prefix="orvesta-config-")
+        entorno = {"GSETTINGS_BACKEND": "keyfile", "XDG_CONFIG_HOME": config}
+        o = self.arranca(entorno=entorno)
+        o.espera_carga()
+        v = self.ventana()
+        self.escritorio.x("xdotool", "windowsize", "--sync", v, "1200", "700", comprueba=True)
+        self.escritorio.x("xdotool", "windowmove", "--sync", v, "30", "40", comprueba=True)
+        espera(lambda: self.escritorio.geometria(v)[:2] == (30, 40), que="la ventana movida")
+        time.sleep(0.3)  # let GTK take the last configure before quitting
+        self.teclas(v, "ctrl+q")
+        self.assertEqual(o.termina(), 0)
+        o2 = self.arranca(entorno=entorno)
+        o2.espera_carga()
+        v2 = self.ventana()
+        self.assertEqual(self.escritorio.geometria(v2), (30, 40, 1200, 700))
+
+    def test_cerrar_oculta_y_segundo_arranque_la_trae(self):
+        o = self.arranca()
+        o.espera_carga()
+        v = self.ventana()
+        o.evalua("window.estado = 'sigue'; return null")
+        self.teclas(v, "ctrl+w")
+        espera(lambda: not self.escritorio.ventanas_visibles(), que="la ventana oculta")
+        self.assertIsNone(o.proceso.poll())
+        segundo = o.lanza(esperar=True)
+        self.assertEqual(segundo.returncode, 0)
+        self.ventana()
+        # The same window and the same page: nothing was reloaded.
+        self.assertEqual(o.evalua("return window.estado"), "sigue")
+        self.assertEqual(len(o.de_tipo("cargada")), 1)
+
+    def test_ocultar_y_salir(self):
+        o = self.arranca()
+        o.espera_carga()
+        v = self.ventana()
+        self.teclas(v, "ctrl+h")
+        espera(lambda: not self.escritorio.ventanas_visibles(), que="la ventana oculta")
+        o.lanza(esperar=True)
+        v = self.ventana()
+        self.teclas(v, "ctrl+q")
+        self.assertEqual(o.termina(), 0)
+
+    def test_inicio_de_sesion_deja_la_ventana_oculta(self):
+        o = self.arranca("--inicio-sesion")
+        o.espera_carga()
+        # Everything runs: the bridge answers while the window stays hidden.
+        self.assertEqual(o.evalua("return await tovel({que: 'carga'})"), {"json": ""})
+        self.assertTrue(self.oculta())
+        # Another login launch changes nothing; a plain one shows the window.
+        self.assertEqual(o.lanza("--inicio-sesion", esperar=True).returncode, 0)
+        self.assertTrue(self.oculta())
+        o.lanza(esperar=True)
+        self.ventana()
+
+
+class Carpeta(ConEscritorio):
+    def test_carpeta_de_datos_al_arrancar(self):
+        datos = os.path.join(tempfile.mkdtemp(prefix="orvesta-datos-"), "Orvesta")
+        os.makedirs(datos)
+        os.chmod(datos, 0o755)
+        restos = os.path.join(datos, ".datos.json.Ab12Cd.tmp")
+        with open(restos, "w") as f:
+            f.write("{")
+        with open(os.path.join(datos, "datos.json"), "w") as f:
+            f.write('{"rev": 4}')
+        o = self.arranca(datos=datos)
+        o.espera_carga()
+        self.assertEqual(os.stat(datos).st_mode & 0o777, 0o700)
+        self.assertFalse(os.path.exists(restos))
+        self.assertEqual(o.evalua("return (await tovel({que: 'carga'})).json"), '{"rev": 4}')
+
+    def test_crea_la_carpeta(self):
+        o = self.arranca()
+        o.espera_carga()
+        self.assertTrue(os.path.isdir(o.datos))
+        self.assertEqual(os.stat(o.datos).st_mode & 0o777, 0o700)
+
+
+class Politicas(ConEscritorio):
+    def test_enlaces_a_la_red_no_se_siguen(self):
+        o = self.arranca()
+        o.espera_carga()
+        for script in [
+            "const a = document.createElement('a'); a.href = 'https://example.com/';"
+            "document.body.append(a); a.click();",
+            "location.href = 'mailto:alguien@example.com';",
+            "location.href = 'orvesta://apunta?texto=x';",
+            "const a = document.createElement('a'); a.href = 'http://127.0.0.1:9/';"
+            "a.target = '_blank'; document.body.append(a); a.click();",
+        ]:
+            with self.subTest(script=script):
+                o.evalua(script + " return null")
+                time.sleep(0.5)
+                self.assertEqual(o.evalua("return location.pathname.split('/').pop()"),
+                                 "index.html")
+        self.assertEqual(len(o.de_tipo("cargada")), 1)
+        # An iframe with a web address is not loaded either.
+        r = o.evalua("""
+            const f = document.createElement('iframe'); f.src = 'https://example.com/';
+            document.body.append(f); await espera(800);
+            let donde; try { donde = f.contentWindow.location.href; } catch (e) { donde = 'ajena'; }
+            return donde;""")
+        self.assertNotEqual(r, "ajena")
+        self.assertNotIn("example.com", r)
+
+    def test_archivos_locales_si(self):
+        o = self.arranca()
+        o.espera_carga()
+        o.evalua("location.href = 'otra.html'; return null")
+        espera(lambda: o.de_tipo("cargada", pagina="otra.html"), que="la otra página")
+
+    def test_proceso_web_muerto_recarga(self):
+        o = self.arranca()
+        o.espera_carga()
+        web = espera(lambda: o.hijos("WebKitWebProcess"), que="el proceso web")
+        for pid in web:
+            os.kill(pid, signal.SIGKILL)
+        o.espera_carga(2)
+        self.assertEqual(o.evalua("return await tovel({que: 'carga'})"), {"json": ""})
+        # The page is ready again: outside changes reach it.
+        o.escribe_datos('{"rev": 9}')
+        espera(lambda: o.llamadas("externo"), que="externo tras la recarga")
+
+
+if __name__ == "__main__":
+    unittest.main()

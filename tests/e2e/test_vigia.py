@@ -1,0 +1,89 @@
+"""The watcher and the debounced refresh, seen from the real page."""
+
+import json
+import os
+import time
+import unittest
+
+from escritorio import Escritorio, Orvesta, espera
+
+
+class Vigia(unittest.TestCase):
+    def setUp(self):
+        self.escritorio = Escritorio().__enter__()
+        self.addCleanup(self.escritorio.__exit__)
+        self.orvesta = Orvesta(self.escritorio).__enter__()
+        self.addCleanup(self.orvesta.__exit__)
+        self.orvesta.espera_carga()
+
+    def refrescos(self):
+        return self.orvesta.lineas_con("refresco")
+
+    def calma(self, segundos=1.2):
+        """Waits until no refresh has run for `segundos`; returns the refreshes so far."""
+        visto = len(self.refrescos())
+        quieto = time.monotonic()
+        while time.monotonic() - quieto < segundos:
+            time.sleep(0.1)
+            if len(self.refrescos()) != visto:
+                visto, quieto = len(self.refrescos()), time.monotonic()
+        return visto
+
+    def test_cambio_de_fuera_llega_una_vez(self):
+        o = self.orvesta
+        antes = self.calma()
+        texto = json.dumps({"rev": 5, "de": "fuera", "ñ": "✓"}, ensure_ascii=False)
+        o.escribe_datos(texto)
+        espera(lambda: o.llamadas("externo"), que="externo(j)")
+        self.assertEqual(self.calma(), antes + 1)
+        self.assertEqual(o.llamadas("externo"), [{"j": texto}])
+        # The page's next store on that document goes through: the marker was adopted.
+        seis = json.dumps({"rev": 6})
+        r = o.evalua(f"return await tovel({{que: 'guarda', json: {json.dumps(seis)}, base: 5}})")
+        self.assertEqual(r, {"ok": True})
+
+    def test_lo_propio_no_vuelve(self):
+        o = self.orvesta
+        antes = self.calma()
+        uno = json.dumps({"rev": 1})
+        r = o.evalua(f"return await tovel({{que: 'guarda', json: {json.dumps(uno)}, base: 0}})")
+        self.assertEqual(r, {"ok": True})
+        # The store's own refresh runs once; the folder event it caused changes nothing.
+        self.assertEqual(self.calma(), antes + 1)
+        self.assertEqual(o.llamadas("externo"), [])
+
+    def test_basura_y_otros_archivos_no_llegan(self):
+        o = self.orvesta
+        antes = self.calma()
+        o.escribe_datos("{roto")
+        with open(os.path.join(o.datos, "calendario.json"), "w") as f:
+            f.write("[]")
+        self.assertEqual(self.calma(), antes)
+        self.assertEqual(o.llamadas("externo"), [])
+        # A later valid file still arrives.
+        o.escribe_datos('{"rev": 2}')
+        espera(lambda: o.llamadas("externo"), que="externo(j)")
+        self.assertEqual(o.llamadas("externo"), [{"j": '{"rev": 2}'}])
+
+    def test_tres_peticiones_un_refresco(self):
+        o = self.orvesta
+        antes = self.calma()
+        o.evalua("""
+            for (let i = 1; i <= 3; i++) {
+              const json = JSON.stringify({rev: i});
+              const r = await tovel({que: 'guarda', json, base: i - 1});
+              if (!r.ok) throw new Error('guarda ' + i);
+              informa({tipo: 'guardado', i});
+              if (i < 3) await espera(200);
+            }
+            return null;""")
+        tercero = espera(lambda: o.de_tipo("guardado", i=3), que="el tercer guardado")[0]["_t"]
+        self.assertEqual(self.calma(), antes + 1)
+        cuando = self.refrescos()[-1][0]
+        # 0.6 s after the third request, less the time its report took to come back.
+        self.assertGreater(cuando - tercero, 0.35)
+        self.assertLess(cuando - tercero, 1.5)
+
+
+if __name__ == "__main__":
+    unittest.main()
