@@ -31,7 +31,7 @@ Avisos::Avisos(AccionesAvisos acciones) : acciones_(std::move(acciones)) {
   cancela_.reset(g_cancellable_new());
   reloj_ = ::timerfd_create(CLOCK_REALTIME, TFD_NONBLOCK | TFD_CLOEXEC);
   if (reloj_ >= 0) {
-    fuenteReloj_ = glib::Fuente(g_unix_fd_add(
+    fuenteReloj_ = Fuente(g_unix_fd_add(
         reloj_, G_IO_IN,
         +[](int fd, GIOCondition, gpointer yo) -> gboolean {
           std::uint64_t veces = 0;
@@ -100,7 +100,7 @@ void Avisos::avisos() {
       +[](GObject* fuente, GAsyncResult* res, gpointer d) {
         std::unique_ptr<Respuesta> datos(static_cast<Respuesta*>(d));
         GError* e = nullptr;
-        glib::Variante r(g_dbus_connection_call_finish(G_DBUS_CONNECTION(fuente), res, &e));
+        Variante r(g_dbus_connection_call_finish(G_DBUS_CONNECTION(fuente), res, &e));
         if (!r) {
           const bool cancelada = g_error_matches(e, G_IO_ERROR, G_IO_ERROR_CANCELLED);
           g_error_free(e);
@@ -184,7 +184,7 @@ void Avisos::entrega(const Aviso& a) {
         std::unique_ptr<std::pair<Avisos*, std::string>> destino(
             static_cast<std::pair<Avisos*, std::string>*>(d));
         GError* e = nullptr;
-        glib::Variante r(g_dbus_connection_call_finish(G_DBUS_CONNECTION(fuente), res, &e));
+        Variante r(g_dbus_connection_call_finish(G_DBUS_CONNECTION(fuente), res, &e));
         if (!r) {
           g_error_free(e);  // cancelled, or the server is gone: the reminder is lost
           return;

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "menubar/glib.h"
+#include "platform/gobjeto.h"
 #include "store/resumen.h"
 
 namespace orvesta {
@@ -46,10 +46,10 @@ class Avisos {
   void alSenal(const char* emisor, const char* senal, GVariant* parametros);
 
   AccionesAvisos acciones_;
-  glib::Objeto<GDBusConnection> bus_;
-  glib::Objeto<GCancellable> cancela_;
+  Objeto<GDBusConnection> bus_;
+  Objeto<GCancellable> cancela_;
   int reloj_ = -1;  // timerfd
-  glib::Fuente fuenteReloj_;
+  Fuente fuenteReloj_;
   guint accion_ = 0, cierre_ = 0, vigia_ = 0;
   std::string dueno_;         // the notification server's unique name
   bool marcas_ = false;       // the server renders markup in bodies

@@ -237,7 +237,7 @@ void Barra::titulo() {
 
 void Barra::reloj() {
   if (reloj_) return;
-  reloj_ = glib::Fuente(g_timeout_add_seconds(
+  reloj_ = Fuente(g_timeout_add_seconds(
       60,
       +[](gpointer yo) -> gboolean {
         static_cast<Barra*>(yo)->titulo();
@@ -271,7 +271,7 @@ void Barra::alActivar(DbusmenuMenuitem* mi, guint, gpointer yo) {
   // quitting may take this item down.
   b->pendientes_.push_back(it->second);
   if (b->ejecutor_) return;
-  b->ejecutor_ = glib::Fuente(g_idle_add(
+  b->ejecutor_ = Fuente(g_idle_add(
       +[](gpointer yo) -> gboolean {
         auto* b = static_cast<Barra*>(yo);
         b->ejecutor_.olvida();

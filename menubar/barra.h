@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "menubar/glib.h"
+#include "platform/gobjeto.h"
 #include "menubar/menu.h"
 #include "menubar/titulo.h"
 #include "platform/fecha.h"
@@ -72,21 +72,21 @@ class Barra {
   void ejecuta(const Entrada& e);
 
   AccionesBarra acciones_;
-  glib::Objeto<GDBusConnection> bus_;
-  glib::Nodo nodo_;
+  Objeto<GDBusConnection> bus_;
+  Nodo nodo_;
   guint objeto_ = 0, nombreBus_ = 0, vigia_ = 0;
   std::string nombre_;
   bool nombrePropio_ = false, hayVigia_ = false, registrada_ = false;
-  glib::Objeto<GCancellable> cancela_;
-  glib::Variante iconos_;
+  Objeto<GCancellable> cancela_;
+  Variante iconos_;
   std::string temaIconos_;  // empty: pixels only
   Titulo actual_{"", "Orvesta"};
 
-  glib::Objeto<DbusmenuServer> servidor_;
-  glib::Objeto<DbusmenuMenuitem> raiz_;
+  Objeto<DbusmenuServer> servidor_;
+  Objeto<DbusmenuMenuitem> raiz_;
   std::map<int, Entrada> entradas_;  // by dbusmenu item id, for the current build
   std::deque<Entrada> pendientes_;   // clicked, run from the main loop
-  glib::Fuente ejecutor_, reloj_;
+  Fuente ejecutor_, reloj_;
 };
 
 }  // namespace orvesta

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <gio/gio.h>
 #include <glib-object.h>
 
 #include <memory>
+#include <utility>
 
 // Owners for GLib handles, so an early return never leaks a reference.
 namespace orvesta {
@@ -22,6 +24,9 @@ struct QuitaBytes {
 struct LiberaError {
   void operator()(GError* e) const { g_error_free(e); }
 };
+struct QuitaNodo {
+  void operator()(GDBusNodeInfo* n) const { g_dbus_node_info_unref(n); }
+};
 
 // Holds one full reference to a GObject.
 template <typename T>
@@ -34,6 +39,7 @@ using Propio = std::unique_ptr<T, LiberaMemoria>;
 using Variante = std::unique_ptr<GVariant, QuitaVariante>;
 using Bytes = std::unique_ptr<GBytes, QuitaBytes>;
 using Error = std::unique_ptr<GError, LiberaError>;
+using Nodo = std::unique_ptr<GDBusNodeInfo, QuitaNodo>;
 
 // Takes over a reference the caller already owns ("transfer full").
 template <typename T>
@@ -61,6 +67,31 @@ class fuera {
  private:
   Error& e_;
   GError* p_ = nullptr;
+};
+
+// A GLib main-loop source, removed when the handle goes.
+class Fuente {
+ public:
+  Fuente() = default;
+  explicit Fuente(guint id) : id_(id) {}
+  Fuente(Fuente&& o) noexcept : id_(std::exchange(o.id_, 0)) {}
+  Fuente& operator=(Fuente&& o) noexcept {
+    if (this != &o) {
+      quita();
+      id_ = std::exchange(o.id_, 0);
+    }
+    return *this;
+  }
+  ~Fuente() { quita(); }
+  explicit operator bool() const { return id_ != 0; }
+  // For a source whose callback just returned G_SOURCE_REMOVE.
+  void olvida() { id_ = 0; }
+  void quita() {
+    if (id_) g_source_remove(std::exchange(id_, 0));
+  }
+
+ private:
+  guint id_ = 0;
 };
 
 }  // namespace orvesta

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "platform/archivo.h"
+#include "platform/gobjeto.h"
 #include "platform/json.h"
 #include "store/almacen.h"
 #include "store/datos.h"
@@ -24,18 +25,8 @@ extern "C" const char* __lsan_default_suppressions() {
 namespace orvesta::Datos {
 namespace {
 
-struct SueltaObjeto {
-  void operator()(gpointer p) const { g_object_unref(p); }
-};
-struct SueltaBytes {
-  void operator()(GBytes* b) const { g_bytes_unref(b); }
-};
-struct SueltaTexto {
-  void operator()(char* t) const { g_free(t); }
-};
-using Valor = std::unique_ptr<JSCValue, SueltaObjeto>;
-using Bytes = std::unique_ptr<GBytes, SueltaBytes>;
-using Texto = std::unique_ptr<char, SueltaTexto>;
+using Valor = Objeto<JSCValue>;
+using Texto = Propio<char>;
 
 // Arguments by view, so that a data text of megabytes is not copied on its way in.
 using Vista = std::variant<std::string_view, double>;

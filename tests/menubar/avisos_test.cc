@@ -87,14 +87,14 @@ TEST_F(AvisosEnBus, SeEntreganAlEmpezarSuMinutoYElClicAbreSuLugar) {
     EXPECT_EQ(prueba::texto(args, 2), "com.kavrel.Orvesta");
     EXPECT_EQ(prueba::texto(args, 3), esperados[i].titulo);
     EXPECT_EQ(prueba::texto(args, 4), esperados[i].cuerpo);
-    glib::Variante acciones(g_variant_get_variant(g_variant_get_child_value(args, 5)));
+    Variante acciones(g_variant_get_variant(g_variant_get_child_value(args, 5)));
     gsize n = 0;
     const char** v = g_variant_get_strv(acciones.get(), &n);
     ASSERT_GE(n, 2u);
     EXPECT_STREQ(v[0], "default");
     g_free(v);
-    glib::Variante caja(g_variant_get_child_value(args, 6));
-    glib::Variante pistas(g_variant_get_variant(caja.get()));
+    Variante caja(g_variant_get_child_value(args, 6));
+    Variante pistas(g_variant_get_variant(caja.get()));
     GVariantDict d;
     g_variant_dict_init(&d, pistas.get());
     const char *sonido = nullptr, *entrada = nullptr;

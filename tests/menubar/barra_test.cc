@@ -63,10 +63,10 @@ class BarraEnBus : public ::testing::Test {
   std::vector<prueba::Fila> abre(const Barra& b) {
     std::string error;
     // A panel asks before it shows the menu, then reads the layout.
-    glib::Variante r =
+    Variante r =
         gdbus(b.nombre(), Barra::kRutaMenu, std::string(kMenu) + ".AboutToShow", {"0"}, &error);
     EXPECT_TRUE(r) << error;
-    glib::Variante l = gdbus(b.nombre(), Barra::kRutaMenu, std::string(kMenu) + ".GetLayout",
+    Variante l = gdbus(b.nombre(), Barra::kRutaMenu, std::string(kMenu) + ".GetLayout",
                              {"0", "int32 -1", "[]"}, &error);
     EXPECT_TRUE(l) << error;
     return l ? prueba::filas(l.get()) : std::vector<prueba::Fila>{};
@@ -87,7 +87,7 @@ class BarraEnBus : public ::testing::Test {
   }
 
   std::string texto(const Barra& b, const char* p) {
-    glib::Variante v = prueba::propiedad(b.nombre(), Barra::kRuta, kSni, p);
+    Variante v = prueba::propiedad(b.nombre(), Barra::kRuta, kSni, p);
     return v ? g_variant_get_string(v.get(), nullptr) : "<nada>";
   }
 
@@ -128,14 +128,14 @@ TEST_F(BarraEnBus, PropiedadesDelElemento) {
   EXPECT_EQ(texto(barra, "Title"), "Orvesta");
   EXPECT_EQ(texto(barra, "Status"), "Active");
   EXPECT_EQ(texto(barra, "XAyatanaLabelGuide"), "en 60 min");
-  glib::Variante menu = prueba::propiedad(barra.nombre(), Barra::kRuta, kSni, "Menu");
+  Variante menu = prueba::propiedad(barra.nombre(), Barra::kRuta, kSni, "Menu");
   ASSERT_TRUE(menu);
   EXPECT_STREQ(g_variant_get_string(menu.get(), nullptr), "/MenuBar");
-  glib::Variante esMenu = prueba::propiedad(barra.nombre(), Barra::kRuta, kSni, "ItemIsMenu");
+  Variante esMenu = prueba::propiedad(barra.nombre(), Barra::kRuta, kSni, "ItemIsMenu");
   ASSERT_TRUE(esMenu);
   EXPECT_TRUE(g_variant_get_boolean(esMenu.get()));
 
-  glib::Variante iconos = prueba::propiedad(barra.nombre(), Barra::kRuta, kSni, "IconPixmap");
+  Variante iconos = prueba::propiedad(barra.nombre(), Barra::kRuta, kSni, "IconPixmap");
   ASSERT_TRUE(iconos);
   std::vector<std::pair<int, int>> tamanos;
   GVariantIter it;
@@ -167,7 +167,7 @@ TEST_F(BarraEnBus, ElIconoSimbolicoSoloSiEstaInstalado) {
     ASSERT_TRUE(espera([&] { return prueba::hayDueno(barra.nombre()); }));
     EXPECT_EQ(texto(barra, "IconName"), c.nombre) << c.tema;
     EXPECT_EQ(texto(barra, "IconThemePath"), *c.nombre ? c.tema.string() : "") << c.tema;
-    glib::Variante iconos = prueba::propiedad(barra.nombre(), Barra::kRuta, kSni, "IconPixmap");
+    Variante iconos = prueba::propiedad(barra.nombre(), Barra::kRuta, kSni, "IconPixmap");
     ASSERT_TRUE(iconos);
     EXPECT_GE(g_variant_n_children(iconos.get()), 2u);
   }
@@ -177,7 +177,7 @@ TEST_F(BarraEnBus, EtiquetaYAyudaSiguenAlResumen) {
   Barra barra(acciones());
   ASSERT_TRUE(espera([&] { return prueba::hayDueno(barra.nombre()); }));
   auto ayuda = [&] {
-    glib::Variante t = prueba::propiedad(barra.nombre(), Barra::kRuta, kSni, "ToolTip");
+    Variante t = prueba::propiedad(barra.nombre(), Barra::kRuta, kSni, "ToolTip");
     if (!t) return std::string("<nada>");
     const char* titulo = nullptr;
     g_variant_get_child(t.get(), 2, "&s", &titulo);

@@ -25,7 +25,7 @@ Salida ejecuta(const std::vector<std::string>& argv) {
   for (const auto& a : argv) args.push_back(a.c_str());
   args.push_back(nullptr);
   GError* e = nullptr;
-  glib::Objeto<GSubprocess> p(g_subprocess_newv(
+  Objeto<GSubprocess> p(g_subprocess_newv(
       args.data(),
       GSubprocessFlags(G_SUBPROCESS_FLAGS_STDOUT_PIPE | G_SUBPROCESS_FLAGS_STDERR_PIPE), &e));
   Salida s;
@@ -65,7 +65,7 @@ Salida ejecuta(const std::vector<std::string>& argv) {
   return s;
 }
 
-glib::Variante gdbus(const std::string& destino, const std::string& ruta, const std::string& metodo,
+Variante gdbus(const std::string& destino, const std::string& ruta, const std::string& metodo,
                      const std::vector<std::string>& argumentos, std::string* error) {
   std::vector<std::string> argv = {"gdbus",         "call", "--session", "--dest", destino,
                                    "--object-path", ruta,   "--method",  metodo};
@@ -82,23 +82,23 @@ glib::Variante gdbus(const std::string& destino, const std::string& ruta, const 
     g_error_free(e);
     return nullptr;
   }
-  return glib::Variante(g_variant_ref_sink(v));
+  return Variante(g_variant_ref_sink(v));
 }
 
-glib::Variante propiedad(const std::string& destino, const std::string& ruta,
+Variante propiedad(const std::string& destino, const std::string& ruta,
                          const std::string& interfaz, const std::string& nombre) {
-  glib::Variante r =
+  Variante r =
       gdbus(destino, ruta, "org.freedesktop.DBus.Properties.Get", {interfaz, nombre});
   if (!r) return nullptr;
   GVariant* caja = nullptr;
   g_variant_get(r.get(), "(v)", &caja);
-  return glib::Variante(caja);
+  return Variante(caja);
 }
 
 std::string texto(GVariant* argumentos, gsize i) {
   if (i >= g_variant_n_children(argumentos)) return {};
-  glib::Variante hijo(g_variant_get_child_value(argumentos, i));
-  glib::Variante dentro(g_variant_is_of_type(hijo.get(), G_VARIANT_TYPE_VARIANT)
+  Variante hijo(g_variant_get_child_value(argumentos, i));
+  Variante dentro(g_variant_is_of_type(hijo.get(), G_VARIANT_TYPE_VARIANT)
                             ? g_variant_get_variant(hijo.get())
                             : g_variant_ref(hijo.get()));
   if (!g_variant_is_of_type(dentro.get(), G_VARIANT_TYPE_STRING)) return {};
@@ -149,7 +149,7 @@ Simulacro::~Simulacro() {
 
 std::vector<Simulacro::Llamada> Simulacro::llamadas(const std::string& ruta) const {
   std::vector<Llamada> salida;
-  glib::Variante r = gdbus(nombre_, ruta, "org.freedesktop.DBus.Mock.GetCalls");
+  Variante r = gdbus(nombre_, ruta, "org.freedesktop.DBus.Mock.GetCalls");
   if (!r) return salida;
   GVariant* lista = g_variant_get_child_value(r.get(), 0);
   const gsize n = g_variant_n_children(lista);

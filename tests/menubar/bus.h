@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "menubar/glib.h"
+#include "platform/gobjeto.h"
 
 // Reaching the tray's D-Bus side the way a panel does, on the test's private session bus.
 namespace orvesta::prueba {
@@ -24,11 +24,11 @@ Salida ejecuta(const std::vector<std::string>& argv);
 
 // `gdbus call` on the session bus; the reply parsed back into a value (null on failure, with
 // the error in `error`).
-glib::Variante gdbus(const std::string& destino, const std::string& ruta, const std::string& metodo,
+Variante gdbus(const std::string& destino, const std::string& ruta, const std::string& metodo,
                      const std::vector<std::string>& argumentos = {}, std::string* error = nullptr);
 
 // A property as a panel reads it, through org.freedesktop.DBus.Properties.Get.
-glib::Variante propiedad(const std::string& destino, const std::string& ruta,
+Variante propiedad(const std::string& destino, const std::string& ruta,
                          const std::string& interfaz, const std::string& nombre);
 
 // The text at `i` of a recorded call's arguments (each boxed in a variant); empty if not text.
@@ -49,7 +49,7 @@ class Simulacro {
   // The calls the mock has recorded on `ruta`, as "Method" and the arguments in text form.
   struct Llamada {
     std::string metodo;
-    glib::Variante argumentos;
+    Variante argumentos;
   };
   std::vector<Llamada> llamadas(const std::string& ruta) const;
   void olvidaLlamadas(const std::string& ruta) const;
@@ -57,7 +57,7 @@ class Simulacro {
 
  private:
   std::string nombre_;
-  glib::Objeto<GSubprocess> proceso_;
+  Objeto<GSubprocess> proceso_;
 };
 
 }  // namespace orvesta::prueba
