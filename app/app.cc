@@ -31,6 +31,7 @@ App::App()
   g_signal_connect(app_.get(), "startup", G_CALLBACK(&App::alArrancar), this);
   g_signal_connect(app_.get(), "activate", G_CALLBACK(&App::alActivar), this);
   g_signal_connect(app_.get(), "shutdown", G_CALLBACK(&App::alTerminar), this);
+  preparaCaptura();
 }
 
 App::~App() = default;
@@ -181,8 +182,6 @@ void App::ponReloj() {
 // Subsystems still to come.
 void App::iconoBarra() {}
 void App::centroDeAvisos() {}
-void App::atajo() {}
-void App::servicios() {}
 void App::arrancaCalendario() {}
 void App::leeCalendario() {}
 void App::recargaWidgets() {}

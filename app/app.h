@@ -11,6 +11,7 @@
 #include "app/puente.h"
 #include "bridge/despacho.h"
 #include "platform/ajustes.h"
+#include "platform/atajo.h"
 #include "platform/demora.h"
 #include "platform/gobjeto.h"
 #include "platform/vigia.h"
@@ -55,6 +56,12 @@ class App {
 
   GtkApplication* aplicacion() const { return app_.get(); }
 
+  // Quick capture and deep links (captura.cc).
+  // Keeps the first 500 characters of `texto` for the capture view, then goes there.
+  void apunta(std::string_view texto);
+  // The calendar bridge's news: a new calendar mirror text for the file and the page.
+  void deApple(const std::string& j);
+
   // The application's properties.
   GtkWindow* ventana = nullptr;
   WebKitWebView* web = nullptr;
@@ -64,6 +71,7 @@ class App {
   std::unique_ptr<GdkEvent, void (*)(GdkEvent*)> clic{nullptr, gdk_event_free};
   Almacen almacen;
   Despacho despacho;
+  std::unique_ptr<Atajo> tecla;
 
  private:
   static gint opcionesLocales(GApplication* app, GVariantDict* opciones, gpointer yo);
@@ -83,6 +91,7 @@ class App {
   void refresco();
   void registraClics();
   void ponReloj();
+  void preparaCaptura();  // options, URLs and the capture action; before the run
 
   // Window frame under "principal".
   void restauraMarco();
@@ -110,6 +119,7 @@ class App {
   friend struct Politicas;
   friend struct Acciones;
   friend struct Marco;
+  friend struct Captura;
 };
 
 }  // namespace orvesta
