@@ -1,11 +1,18 @@
 """Quick capture and deep links: the hot key, the selected text, the orvesta links, and the
 destinations asked for before the page has loaded."""
 
+import configparser
+import os
+import shlex
+import shutil
 import subprocess
+import tempfile
 import time
 import unittest
 
-from escritorio import Escritorio, Orvesta, espera
+from escritorio import AQUI, PROGRAMA, Escritorio, Orvesta, espera
+
+ARCHIVO_DE_ESCRITORIO = os.path.join(AQUI, "..", "..", "data", "com.kavrel.Orvesta.desktop")
 
 REPETICION = 0.3  # seconds from the end of the load to the replay of a waiting destination
 
@@ -165,6 +172,54 @@ class Seleccion(ConEscritorio):
         self.ventana()
         espera(lambda: o.llamadas("capturar"), que="capturar")
         self.assertEqual(o.llamadas("capturar"), [{"t": "antes de arrancar"}])
+
+
+class ArchivoDeEscritorio(ConEscritorio):
+    """The desktop file as a desktop uses it: the link handler and the action."""
+
+    def instala(self, o):
+        """An environment where the desktop file is installed and `orvesta` is on the PATH."""
+        raiz = tempfile.mkdtemp(prefix="orvesta-xdg-")
+        for carpeta in ("datos/applications", "bin", "config"):
+            os.makedirs(os.path.join(raiz, carpeta))
+        shutil.copy(ARCHIVO_DE_ESCRITORIO, os.path.join(raiz, "datos", "applications"))
+        os.symlink(os.path.abspath(PROGRAMA), os.path.join(raiz, "bin", "orvesta"))
+        self.addCleanup(shutil.rmtree, raiz, True)
+        e = o.entorno()
+        # No desktop of its own: xdg-open finds the handler in the desktop files.
+        for v in ("XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "KDE_FULL_SESSION",
+                  "GNOME_DESKTOP_SESSION_ID", "XDG_SESSION_DESKTOP"):
+            e.pop(v, None)
+        e["PATH"] = os.path.join(raiz, "bin") + os.pathsep + e["PATH"]
+        e["XDG_DATA_HOME"] = os.path.join(raiz, "datos")
+        e["XDG_DATA_DIRS"] = os.path.join(raiz, "ninguno")
+        e["XDG_CONFIG_HOME"] = os.path.join(raiz, "config")
+        return e
+
+    def test_xdg_open_lleva_el_enlace(self):
+        o = self.arranca()
+        o.espera_carga()
+        r = subprocess.run(["xdg-open", "orvesta://apunta?texto=desde%20un%20enlace"],
+                           env=self.instala(o), capture_output=True, text=True, timeout=60)
+        self.assertEqual(r.returncode, 0, r.stderr)
+        espera(lambda: o.llamadas("capturar"), que="capturar")
+        self.assertEqual(o.llamadas("capturar"), [{"t": "desde un enlace"}])
+
+    def test_accion_apuntar_la_seleccion(self):
+        archivo = configparser.ConfigParser(interpolation=None)
+        archivo.optionxform = str
+        archivo.read(ARCHIVO_DE_ESCRITORIO, encoding="utf-8")
+        self.assertIn("x-scheme-handler/orvesta", archivo["Desktop Entry"]["MimeType"].split(";"))
+        self.assertIn("apunta-seleccion", archivo["Desktop Entry"]["Actions"].split(";"))
+        accion = archivo["Desktop Action apunta-seleccion"]
+        self.assertEqual(accion["Name"], "Apuntar la selección")
+        o = self.arranca()
+        o.espera_carga()
+        self.selecciona("desde la acción")
+        r = subprocess.run(shlex.split(accion["Exec"]), env=self.instala(o), timeout=60)
+        self.assertEqual(r.returncode, 0)
+        espera(lambda: o.llamadas("capturar"), que="capturar")
+        self.assertEqual(o.llamadas("capturar"), [{"t": "desde la acción"}])
 
 
 if __name__ == "__main__":
