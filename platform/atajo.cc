@@ -149,7 +149,7 @@ class AtajoPortal final : public Atajo {
     }
     sesion_ = ruta;
     activado_ = g_dbus_connection_signal_subscribe(bus_.get(), kPortal, kInterfaz, "Activated",
-                                                   kRuta, sesion_.c_str(), G_DBUS_SIGNAL_FLAGS_NONE,
+                                                   kRuta, nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
                                                    &AtajoPortal::activado, this, nullptr);
 
     const std::string token = "orvesta_" + std::to_string(++tokens_);
@@ -174,11 +174,13 @@ class AtajoPortal final : public Atajo {
   static void activado(GDBusConnection*, const char*, const char*, const char*, const char*,
                        GVariant* parametros, gpointer yo) {
     if (!g_variant_is_of_type(parametros, G_VARIANT_TYPE("(osta{sv})"))) return;
+    const char* sesion = nullptr;
     const char* id = nullptr;
-    g_variant_get(parametros, "(o&sta{sv})", nullptr, &id, nullptr, nullptr);
+    g_variant_get(parametros, "(&o&sta{sv})", &sesion, &id, nullptr, nullptr);
     auto* a = static_cast<AtajoPortal*>(yo);
+    // Filtered here: a match rule's arg0 does not look at an object path.
     // The portal's time is not a display server time: leave the window to the desktop.
-    if (a->ligado_ && g_str_equal(id, kAtajoId)) a->alPulsar_(0);
+    if (a->ligado_ && a->sesion_ == sesion && g_str_equal(id, kAtajoId)) a->alPulsar_(0);
   }
 
   void termina() {

@@ -1,0 +1,244 @@
+#include <gio/gio.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "platform/atajo.h"
+#include "platform/gobjeto.h"
+
+namespace orvesta {
+namespace {
+
+constexpr char kXml[] = R"xml(<node>
+  <interface name="org.freedesktop.portal.GlobalShortcuts">
+    <method name="CreateSession">
+      <arg type="a{sv}" name="options" direction="in"/>
+      <arg type="o" name="handle" direction="out"/>
+    </method>
+    <method name="BindShortcuts">
+      <arg type="o" name="session_handle" direction="in"/>
+      <arg type="a(sa{sv})" name="shortcuts" direction="in"/>
+      <arg type="s" name="parent_window" direction="in"/>
+      <arg type="a{sv}" name="options" direction="in"/>
+      <arg type="o" name="request_handle" direction="out"/>
+    </method>
+    <signal name="Activated">
+      <arg type="o" name="session_handle"/>
+      <arg type="s" name="shortcut_id"/>
+      <arg type="t" name="timestamp"/>
+      <arg type="a{sv}" name="options"/>
+    </signal>
+  </interface>
+  <interface name="org.freedesktop.portal.Session">
+    <method name="Close"/>
+  </interface>
+</node>)xml";
+
+constexpr char kRuta[] = "/org/freedesktop/portal/desktop";
+
+// Runs the main loop until `condicion` holds or a few seconds pass.
+template <typename F>
+bool hasta(F condicion) {
+  const auto fin = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (!condicion()) {
+    if (std::chrono::steady_clock::now() > fin) return false;
+    g_main_context_iteration(nullptr, FALSE);
+    g_usleep(1000);
+  }
+  return true;
+}
+
+// Lets whatever is still in flight on the bus arrive.
+void unRato() {
+  const auto fin = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+  while (std::chrono::steady_clock::now() < fin) {
+    g_main_context_iteration(nullptr, FALSE);
+    g_usleep(1000);
+  }
+}
+
+// A global-shortcuts portal as the desktop's would answer, on the test's private bus: each
+// request answers with a Response signal on the request path the caller's token names.
+class Portal {
+ public:
+  explicit Portal(const char* direccion) {
+    Error error;
+    bus_ = toma(g_dbus_connection_new_for_address_sync(
+        direccion,
+        GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                             G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+        nullptr, nullptr, fuera(error)));
+    EXPECT_TRUE(bus_) << (error ? error->message : "");
+    nodo_ = g_dbus_node_info_new_for_xml(kXml, nullptr);
+    static const GDBusInterfaceVTable tabla = {&Portal::metodo, nullptr, nullptr, {}};
+    registros_.push_back(g_dbus_connection_register_object(bus_.get(), kRuta, nodo_->interfaces[0],
+                                                           &tabla, this, nullptr, nullptr));
+    Variante r(g_dbus_connection_call_sync(
+        bus_.get(), "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+        "RequestName", g_variant_new("(su)", "org.freedesktop.portal.Desktop", 0u), nullptr,
+        G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr));
+  }
+  ~Portal() {
+    for (guint r : registros_) g_dbus_connection_unregister_object(bus_.get(), r);
+    g_dbus_node_info_unref(nodo_);
+  }
+
+  void pulsa(const std::string& sesion, const char* id) {
+    g_dbus_connection_emit_signal(
+        bus_.get(), nullptr, kRuta, "org.freedesktop.portal.GlobalShortcuts", "Activated",
+        g_variant_new("(ost@a{sv})", sesion.c_str(), id, guint64{1234},
+                      g_variant_new_array(G_VARIANT_TYPE("{sv}"), nullptr, 0)),
+        nullptr);
+  }
+
+  guint32 respuestaAlLigar = 0;  // 1: the user cancelled, 2: refused
+  std::string sesion;
+  std::vector<std::string> ids, teclas;
+  int cerradas = 0;
+
+ private:
+  static std::string remitente(const char* unico) {
+    std::string r = unico + 1;
+    for (char& c : r)
+      if (c == '.') c = '_';
+    return r;
+  }
+
+  void responde(GDBusMethodInvocation* llamada, const std::string& token, guint32 codigo,
+                GVariant* resultados) {
+    const std::string peticion = std::string(kRuta) + "/request/" +
+                                 remitente(g_dbus_method_invocation_get_sender(llamada)) + "/" +
+                                 token;
+    const std::string destino = g_dbus_method_invocation_get_sender(llamada);
+    g_dbus_method_invocation_return_value(llamada, g_variant_new("(o)", peticion.c_str()));
+    g_dbus_connection_emit_signal(bus_.get(), destino.c_str(), peticion.c_str(),
+                                  "org.freedesktop.portal.Request", "Response",
+                                  g_variant_new("(u@a{sv})", codigo, resultados), nullptr);
+  }
+
+  static void metodo(GDBusConnection*, const char* remite, const char* ruta, const char*,
+                     const char* nombre, GVariant* parametros, GDBusMethodInvocation* llamada,
+                     gpointer yo) {
+    auto* p = static_cast<Portal*>(yo);
+    if (g_str_equal(nombre, "Close")) {
+      ++p->cerradas;
+      EXPECT_EQ(ruta, p->sesion);
+      g_dbus_method_invocation_return_value(llamada, nullptr);
+      return;
+    }
+    if (g_str_equal(nombre, "CreateSession")) {
+      Variante opciones(g_variant_get_child_value(parametros, 0));
+      const char* token = "";
+      const char* tokenSesion = "";
+      g_variant_lookup(opciones.get(), "handle_token", "&s", &token);
+      g_variant_lookup(opciones.get(), "session_handle_token", "&s", &tokenSesion);
+      p->sesion = std::string(kRuta) + "/session/" + remitente(remite) + "/" + tokenSesion;
+      static const GDBusInterfaceVTable tabla = {&Portal::metodo, nullptr, nullptr, {}};
+      p->registros_.push_back(g_dbus_connection_register_object(
+          p->bus_.get(), p->sesion.c_str(), p->nodo_->interfaces[1], &tabla, p, nullptr, nullptr));
+      GVariantBuilder r;
+      g_variant_builder_init(&r, G_VARIANT_TYPE_VARDICT);
+      g_variant_builder_add(&r, "{sv}", "session_handle", g_variant_new_string(p->sesion.c_str()));
+      p->responde(llamada, token, 0, g_variant_builder_end(&r));
+      return;
+    }
+    // BindShortcuts
+    const char* sesion = nullptr;
+    GVariantIter* atajos = nullptr;
+    const char* padre = nullptr;
+    GVariant* opciones = nullptr;
+    g_variant_get(parametros, "(&oa(sa{sv})&s@a{sv})", &sesion, &atajos, &padre, &opciones);
+    Variante propias(opciones);
+    EXPECT_EQ(sesion, p->sesion);
+    const char* id = nullptr;
+    GVariant* datos = nullptr;
+    while (g_variant_iter_next(atajos, "(&s@a{sv})", &id, &datos)) {
+      const char* tecla = "";
+      g_variant_lookup(datos, "preferred_trigger", "&s", &tecla);
+      p->ids.emplace_back(id);
+      p->teclas.emplace_back(tecla);
+      g_variant_unref(datos);
+    }
+    g_variant_iter_free(atajos);
+    const char* token = "";
+    g_variant_lookup(propias.get(), "handle_token", "&s", &token);
+    p->responde(llamada, token, p->respuestaAlLigar,
+                g_variant_new_array(G_VARIANT_TYPE("{sv}"), nullptr, 0));
+  }
+
+  Objeto<GDBusConnection> bus_;
+  GDBusNodeInfo* nodo_ = nullptr;
+  std::vector<guint> registros_;
+};
+
+class AtajoPortal : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    bus_ = toma(g_test_dbus_new(G_TEST_DBUS_NONE));
+    g_test_dbus_up(bus_.get());
+    Error error;
+    cliente_ = toma(g_dbus_connection_new_for_address_sync(
+        g_test_dbus_get_bus_address(bus_.get()),
+        GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                             G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+        nullptr, nullptr, fuera(error)));
+    ASSERT_TRUE(cliente_) << error->message;
+  }
+  void TearDown() override {
+    cliente_.reset();
+    g_test_dbus_down(bus_.get());
+  }
+  const char* direccion() { return g_test_dbus_get_bus_address(bus_.get()); }
+
+  Objeto<GTestDBus> bus_;
+  Objeto<GDBusConnection> cliente_;
+};
+
+TEST_F(AtajoPortal, LigaCtrlAltNYCadaPulsacionLlega) {
+  Portal portal(direccion());
+  int pulsaciones = 0;
+  auto atajo = Atajo::porPortal(cliente_.get(), [&](guint32) { ++pulsaciones; });
+  ASSERT_TRUE(hasta([&] { return atajo->via() == Atajo::Via::portal; }));
+  EXPECT_EQ(portal.ids, std::vector<std::string>{kAtajoId});
+  EXPECT_EQ(portal.teclas, std::vector<std::string>{"CTRL+ALT+n"});
+
+  portal.pulsa(portal.sesion, kAtajoId);
+  ASSERT_TRUE(hasta([&] { return pulsaciones == 1; }));
+  // Another shortcut, or another session's, is not ours.
+  portal.pulsa(portal.sesion, "otro");
+  portal.pulsa(std::string(kRuta) + "/session/otra/sesion", kAtajoId);
+  portal.pulsa(portal.sesion, kAtajoId);
+  ASSERT_TRUE(hasta([&] { return pulsaciones >= 2; }));
+  unRato();
+  EXPECT_EQ(pulsaciones, 2);
+
+  atajo.reset();
+  EXPECT_TRUE(hasta([&] { return portal.cerradas == 1; }));
+}
+
+TEST_F(AtajoPortal, RechazadoNoHaceNada) {
+  Portal portal(direccion());
+  portal.respuestaAlLigar = 2;
+  int pulsaciones = 0;
+  auto atajo = Atajo::porPortal(cliente_.get(), [&](guint32) { ++pulsaciones; });
+  ASSERT_TRUE(hasta([&] { return !portal.ids.empty(); }));
+  portal.pulsa(portal.sesion, kAtajoId);
+  unRato();
+  EXPECT_EQ(atajo->via(), Atajo::Via::ninguna);
+  EXPECT_EQ(pulsaciones, 0);
+}
+
+TEST_F(AtajoPortal, SinPortalNadaYSinErrores) {
+  int pulsaciones = 0;
+  auto atajo = Atajo::porPortal(cliente_.get(), [&](guint32) { ++pulsaciones; });
+  unRato();
+  EXPECT_EQ(atajo->via(), Atajo::Via::ninguna);
+  atajo.reset();
+  unRato();  // the failed call's answer finds the object gone
+  EXPECT_EQ(pulsaciones, 0);
+}
+
+}  // namespace
+}  // namespace orvesta
