@@ -7,9 +7,13 @@
 
 #include "platform/atajo.h"
 #include "platform/gobjeto.h"
+#include "tests/atajo/bus.h"
 
 namespace orvesta {
 namespace {
+
+using prueba::hasta;
+using prueba::unRato;
 
 constexpr char kXml[] = R"xml(<node>
   <interface name="org.freedesktop.portal.GlobalShortcuts">
@@ -38,47 +42,17 @@ constexpr char kXml[] = R"xml(<node>
 
 constexpr char kRuta[] = "/org/freedesktop/portal/desktop";
 
-// Runs the main loop until `condicion` holds or a few seconds pass.
-template <typename F>
-bool hasta(F condicion) {
-  const auto fin = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (!condicion()) {
-    if (std::chrono::steady_clock::now() > fin) return false;
-    g_main_context_iteration(nullptr, FALSE);
-    g_usleep(1000);
-  }
-  return true;
-}
-
-// Lets whatever is still in flight on the bus arrive.
-void unRato() {
-  const auto fin = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
-  while (std::chrono::steady_clock::now() < fin) {
-    g_main_context_iteration(nullptr, FALSE);
-    g_usleep(1000);
-  }
-}
-
 // A global-shortcuts portal as the desktop's would answer, on the test's private bus: each
 // request answers with a Response signal on the request path the caller's token names.
 class Portal {
  public:
   explicit Portal(const char* direccion) {
-    Error error;
-    bus_ = toma(g_dbus_connection_new_for_address_sync(
-        direccion,
-        GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                             G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-        nullptr, nullptr, fuera(error)));
-    EXPECT_TRUE(bus_) << (error ? error->message : "");
+    bus_ = prueba::conecta(direccion);
     nodo_ = g_dbus_node_info_new_for_xml(kXml, nullptr);
     static const GDBusInterfaceVTable tabla = {&Portal::metodo, nullptr, nullptr, {}};
     registros_.push_back(g_dbus_connection_register_object(bus_.get(), kRuta, nodo_->interfaces[0],
                                                            &tabla, this, nullptr, nullptr));
-    Variante r(g_dbus_connection_call_sync(
-        bus_.get(), "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-        "RequestName", g_variant_new("(su)", "org.freedesktop.portal.Desktop", 0u), nullptr,
-        G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr));
+    EXPECT_TRUE(prueba::tomaNombre(bus_.get(), "org.freedesktop.portal.Desktop"));
   }
   ~Portal() {
     for (guint r : registros_) g_dbus_connection_unregister_object(bus_.get(), r);
@@ -178,13 +152,8 @@ class AtajoPortal : public ::testing::Test {
   void SetUp() override {
     bus_ = toma(g_test_dbus_new(G_TEST_DBUS_NONE));
     g_test_dbus_up(bus_.get());
-    Error error;
-    cliente_ = toma(g_dbus_connection_new_for_address_sync(
-        g_test_dbus_get_bus_address(bus_.get()),
-        GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                             G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-        nullptr, nullptr, fuera(error)));
-    ASSERT_TRUE(cliente_) << error->message;
+    cliente_ = prueba::conecta(direccion());
+    ASSERT_TRUE(cliente_);
   }
   void TearDown() override {
     cliente_.reset();
