@@ -11,6 +11,7 @@ import time
 import unittest
 
 from escritorio import AQUI, PROGRAMA, Escritorio, Orvesta, espera
+from wayland import PortalDeAtajos, Weston
 
 ARCHIVO_DE_ESCRITORIO = os.path.join(AQUI, "..", "..", "data", "com.kavrel.Orvesta.desktop")
 
@@ -65,6 +66,21 @@ class Atajo(ConEscritorio):
         # Whatever was waiting is dropped: the hot key opens an empty capture.
         self.escritorio.x("xdotool", "key", "ctrl+alt+n", comprueba=True)
         self.ventana()
+        espera(lambda: o.llamadas("capturar"), que="capturar")
+        self.assertEqual(o.llamadas("capturar"), [{"t": ""}])
+
+    def test_en_wayland_por_el_portal(self):
+        # No root window to grab there: the desktop's portal binds the key and reports it.
+        weston = Weston().__enter__()
+        self.addCleanup(weston.__exit__)
+        portal = PortalDeAtajos(self.escritorio).__enter__()
+        self.addCleanup(portal.__exit__)
+        o = Orvesta(self.escritorio, entorno=weston.entorno()).__enter__()
+        self.addCleanup(o.__exit__)
+        o.espera_carga()
+        self.assertEqual(portal.espera("ligado"), "ligado apunta CTRL+ALT+n")
+        self.assertEqual(o.llamadas("capturar"), [])
+        portal.pulsa()
         espera(lambda: o.llamadas("capturar"), que="capturar")
         self.assertEqual(o.llamadas("capturar"), [{"t": ""}])
 
