@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 
 #include <fstream>
@@ -38,16 +39,18 @@ class AtajoXdp : public ::testing::Test {
     ASSERT_TRUE(fondo_->listo());
 
     // The service picks its backend from the portal files of the current desktop.
-    std::ofstream(carpeta_.ruta() / "orvestaprueba.portal") << prueba::kArchivoPortal;
+    if (conAtajos_)
+      std::ofstream(carpeta_.ruta() / "orvestaprueba.portal") << prueba::kArchivoPortal;
     char** entorno = g_get_environ();
     entorno = g_environ_setenv(entorno, "DBUS_SESSION_BUS_ADDRESS", direccion(), TRUE);
     entorno = g_environ_setenv(entorno, "XDG_DESKTOP_PORTAL_DIR", carpeta_.ruta().c_str(), TRUE);
     entorno = g_environ_setenv(entorno, "XDG_CURRENT_DESKTOP", "orvestaprueba", TRUE);
     const char* argv[] = {kServicio, "--replace", nullptr};
     Error error;
-    const bool lanzado =
-        g_spawn_async(nullptr, const_cast<char**>(argv), entorno, G_SPAWN_DO_NOT_REAP_CHILD,
-                      nullptr, nullptr, &pid_, fuera(error));
+    const bool lanzado = g_spawn_async(
+        nullptr, const_cast<char**>(argv), entorno, G_SPAWN_DO_NOT_REAP_CHILD,
+        // Ends with the test even when the test dies first.
+        +[](gpointer) { prctl(PR_SET_PDEATHSIG, SIGTERM); }, nullptr, &pid_, fuera(error));
     g_strfreev(entorno);
     ASSERT_TRUE(lanzado) << error->message;
     ASSERT_TRUE(hasta([&] {
@@ -72,6 +75,7 @@ class AtajoXdp : public ::testing::Test {
   Objeto<GDBusConnection> cliente_;
   std::unique_ptr<Fondo> fondo_;
   GPid pid_ = 0;
+  bool conAtajos_ = true;  // whether the desktop has a backend for global shortcuts
 };
 
 TEST_F(AtajoXdp, ElPortalDelEscritorioLigaYPasaLasPulsaciones) {
@@ -99,6 +103,26 @@ TEST_F(AtajoXdp, ElEscritorioLoRechaza) {
   unRato();
   EXPECT_EQ(atajo->via(), Atajo::Via::ninguna);
   fondo_->pulsa(kAtajoId);
+  unRato();
+  EXPECT_EQ(pulsaciones, 0);
+}
+
+// A desktop whose portals do not include global shortcuts (as many still do not).
+class AtajoXdpSinAtajos : public AtajoXdp {
+ protected:
+  void SetUp() override {
+    conAtajos_ = false;
+    AtajoXdp::SetUp();
+  }
+};
+
+TEST_F(AtajoXdpSinAtajos, NadaYSinErrores) {
+  int pulsaciones = 0;
+  auto atajo = Atajo::porPortal(cliente_.get(), [&](guint32) { ++pulsaciones; });
+  unRato();
+  EXPECT_EQ(atajo->via(), Atajo::Via::ninguna);
+  EXPECT_TRUE(fondo_->ids.empty());  // the service never reached the backend
+  atajo.reset();
   unRato();
   EXPECT_EQ(pulsaciones, 0);
 }
