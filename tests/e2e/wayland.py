@@ -1,6 +1,6 @@
-"""A Wayland desktop for the end-to-end tests: a headless Weston compositor, and the desktop's
-portal service (xdg-desktop-portal) relaying global shortcuts to a backend of the tests' own
-(tests/atajo/fondo_portal.cc), all on an Escritorio's private session bus.
+"""A Wayland desktop for the end-to-end tests: a headless Weston compositor, and a
+global-shortcuts portal of the tests' own (tests/atajo/portal_prueba.cc) on an Escritorio's
+private session bus.
 
     with Escritorio() as escritorio, Weston() as weston, PortalDeAtajos(escritorio) as portal:
         with Orvesta(escritorio, entorno=weston.entorno()) as orvesta:
@@ -16,14 +16,8 @@ import threading
 
 from escritorio import PLAZO, PROGRAMA, espera
 
-FONDO = os.environ.get("ORVESTA_FONDO_PORTAL", os.path.join(
-    os.path.dirname(PROGRAMA), "tests", "atajo", "orvesta_fondo_portal"))
-SERVICIO = "/usr/libexec/xdg-desktop-portal"
-ARCHIVO_PORTAL = """[portal]
-DBusName=org.freedesktop.impl.portal.desktop.orvestaprueba
-Interfaces=org.freedesktop.impl.portal.GlobalShortcuts;
-UseIn=orvestaprueba
-"""
+PORTAL = os.environ.get("ORVESTA_PORTAL_PRUEBA", os.path.join(
+    os.path.dirname(PROGRAMA), "tests", "atajo", "orvesta_portal_prueba"))
 
 
 def _termina(proceso):
@@ -65,7 +59,7 @@ class Weston:
 
 
 class PortalDeAtajos:
-    """The portal service and the tests' backend behind it, on the desktop's session bus."""
+    """The desktop's global-shortcuts portal, on the desktop's session bus."""
 
     def __init__(self, escritorio):
         self.escritorio = escritorio
@@ -73,46 +67,29 @@ class PortalDeAtajos:
         self._cambio = threading.Condition()
 
     def __enter__(self):
-        self.carpeta = tempfile.mkdtemp(prefix="orvesta-portal-")
-        with open(os.path.join(self.carpeta, "orvestaprueba.portal"), "w") as f:
-            f.write(ARCHIVO_PORTAL)
-        e = self.escritorio.entorno()
-        self.fondo = subprocess.Popen([FONDO], env=e, stdin=subprocess.PIPE,
-                                      stdout=subprocess.PIPE, text=True)
+        self.portal = subprocess.Popen([PORTAL], env=self.escritorio.entorno(),
+                                       stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
         threading.Thread(target=self._lee, daemon=True).start()
         self.espera("listo")
-        e.update(XDG_DESKTOP_PORTAL_DIR=self.carpeta, XDG_CURRENT_DESKTOP="orvestaprueba")
-        self.servicio = subprocess.Popen([SERVICIO, "--replace"], env=e,
-                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        espera(self._hay_portal, que="el servicio de portales")
         return self
 
     def __exit__(self, *_):
-        _termina(self.servicio)
-        self.fondo.stdin.close()
-        _termina(self.fondo)
-        shutil.rmtree(self.carpeta, ignore_errors=True)
+        self.portal.stdin.close()
+        _termina(self.portal)
 
     def _lee(self):
-        for linea in self.fondo.stdout:
+        for linea in self.portal.stdout:
             with self._cambio:
                 self.lineas.append(linea.rstrip("\n"))
 
-    def _hay_portal(self):
-        r = self.escritorio.x(
-            "gdbus", "call", "--session", "--dest", "org.freedesktop.DBus",
-            "--object-path", "/org/freedesktop/DBus",
-            "--method", "org.freedesktop.DBus.NameHasOwner", "org.freedesktop.portal.Desktop")
-        return r == "(true,)"
-
     def espera(self, comienzo, plazo=PLAZO):
-        """Waits for a line of the backend that starts with `comienzo`; returns it."""
+        """Waits for a line of the portal that starts with `comienzo`; returns it."""
         def hay():
             with self._cambio:
                 return next((l for l in self.lineas if l.startswith(comienzo)), None)
         return espera(hay, plazo, repr(comienzo))
 
     def pulsa(self):
-        """The user presses the shortcut the backend bound."""
-        self.fondo.stdin.write("pulsa\n")
-        self.fondo.stdin.flush()
+        """The user presses the shortcut the portal bound."""
+        self.portal.stdin.write("pulsa\n")
+        self.portal.stdin.flush()

@@ -1,22 +1,22 @@
-// A desktop backend for the global-shortcuts portal, as a program of its own for the
-// end-to-end tests: on the session bus, it prints "listo" once it owns its name and
-// "ligado <id> <tecla>" at each binding; each line "pulsa" on its input is a press.
+// The tests' global-shortcuts portal as a program of its own, for the end-to-end tests: on the
+// session bus, it prints "listo" once it owns the portal's name and "ligado <id> <tecla>" at
+// each binding; each line "pulsa" on its input is a press of the last session's shortcut.
 #include <gio/gio.h>
 
 #include <cstdio>
 #include <string>
 
 #include "platform/atajo.h"
-#include "tests/atajo/fondo.h"
+#include "tests/atajo/portal.h"
 
 int main() {
   using namespace orvesta;
   Objeto<GDBusConnection> bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr));
   if (!bus) return 1;
-  prueba::Fondo fondo(std::move(bus));
-  if (!fondo.listo()) return 1;
-  fondo.alLigar = [&] {
-    std::printf("ligado %s %s\n", fondo.ids.back().c_str(), fondo.teclas.back().c_str());
+  prueba::Portal portal(std::move(bus));
+  if (!portal.listo()) return 1;
+  portal.alLigar = [&] {
+    std::printf("ligado %s %s\n", portal.ids.back().c_str(), portal.teclas.back().c_str());
     std::fflush(stdout);
   };
   std::printf("listo\n");
@@ -24,9 +24,9 @@ int main() {
 
   GMainLoop* bucle = g_main_loop_new(nullptr, FALSE);
   struct Estado {
-    prueba::Fondo* fondo;
+    prueba::Portal* portal;
     GMainLoop* bucle;
-  } estado{&fondo, bucle};
+  } estado{&portal, bucle};
   GIOChannel* entrada = g_io_channel_unix_new(0);
   g_io_add_watch(
       entrada, GIOCondition(G_IO_IN | G_IO_HUP | G_IO_ERR),
@@ -38,7 +38,7 @@ int main() {
           g_main_loop_quit(e->bucle);  // input closed: the test is over
           return G_SOURCE_REMOVE;
         }
-        if (std::string(linea) == "pulsa\n") e->fondo->pulsa(kAtajoId);
+        if (std::string(linea) == "pulsa\n") e->portal->pulsa(e->portal->sesion, kAtajoId);
         g_free(linea);
         return G_SOURCE_CONTINUE;
       },
