@@ -15,13 +15,6 @@ namespace {
 constexpr char kEsquema[] = "orvesta";
 constexpr char kAccionApunta[] = "apunta";
 
-// An outside text headed for a D-Bus string must be valid UTF-8.
-std::string valido(std::string texto) {
-  if (g_utf8_validate_len(texto.data(), texto.size(), nullptr)) return texto;
-  Propio<> arreglado(g_utf8_make_valid(texto.data(), static_cast<gssize>(texto.size())));
-  return arreglado.get();
-}
-
 }  // namespace
 
 struct Captura {
@@ -33,7 +26,8 @@ struct Captura {
       g_printerr("Orvesta: no hay pantalla de la que leer la selección\n");
       return 1;
     }
-    const std::string texto = valido(textoSeleccionado());
+    // Cut here already: the page takes no more, and a huge selection need not cross the bus.
+    const std::string texto = recortaApunte(textoSeleccionado());
     if (texto.empty()) return 0;  // nothing selected: nothing happens
     Error error;
     if (!g_application_register(app, nullptr, fuera(error))) {

@@ -167,6 +167,14 @@ class Seleccion(ConEscritorio):
         espera(lambda: o.llamadas("capturar"), que="capturar")
         self.assertEqual(o.llamadas("capturar"), [{"t": "texto elegido\ncon dos líneas"}])
 
+    def test_una_seleccion_enorme_llega_cortada(self):
+        o = self.arranca()
+        o.espera_carga()
+        self.selecciona("ñ" * 1_000_000)
+        self.assertEqual(o.lanza("--apunta-seleccion", esperar=True).returncode, 0)
+        espera(lambda: o.llamadas("capturar"), que="capturar")
+        self.assertEqual(o.llamadas("capturar"), [{"t": "ñ" * 500}])
+
     def test_sin_seleccion_primaria_el_portapapeles(self):
         o = self.arranca()
         o.espera_carga()
