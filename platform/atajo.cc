@@ -183,8 +183,11 @@ class AtajoPortal final : public Atajo {
     if (a->ligado_ && a->sesion_ == sesion && g_str_equal(id, kAtajoId)) a->alPulsar_(0);
   }
 
+  // No hot key from here on; the session, if any, is closed with the object.
   void termina() {
+    if (respuesta_) g_dbus_connection_signal_unsubscribe(bus_.get(), std::exchange(respuesta_, 0));
     if (activado_) g_dbus_connection_signal_unsubscribe(bus_.get(), std::exchange(activado_, 0));
+    siguiente_ = nullptr;
     ligado_ = false;
   }
 
