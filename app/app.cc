@@ -33,6 +33,7 @@ App::App()
   g_signal_connect(app_.get(), "startup", G_CALLBACK(&App::alArrancar), this);
   g_signal_connect(app_.get(), "activate", G_CALLBACK(&App::alActivar), this);
   g_signal_connect(app_.get(), "shutdown", G_CALLBACK(&App::alTerminar), this);
+  preparaCaptura();
 }
 
 App::~App() = default;
@@ -204,8 +205,6 @@ void App::centroDeAvisos() {
   avisos_ = std::make_unique<Avisos>(accionesAvisos([this](const std::string& v) { ir(v); }));
 }
 
-void App::atajo() {}
-void App::servicios() {}
 void App::arrancaCalendario() {}
 void App::leeCalendario() {}
 void App::recargaWidgets() {}

@@ -13,6 +13,7 @@
 #include "menubar/avisos.h"
 #include "menubar/barra.h"
 #include "platform/ajustes.h"
+#include "platform/atajo.h"
 #include "platform/demora.h"
 #include "platform/gobjeto.h"
 #include "platform/vigia.h"
@@ -59,6 +60,12 @@ class App {
 
   GtkApplication* aplicacion() const { return app_.get(); }
 
+  // Quick capture and deep links (captura.cc).
+  // Keeps the first 500 characters of `texto` for the capture view, then goes there.
+  void apunta(std::string_view texto);
+  // The calendar bridge's news: a new calendar mirror text for the file and the page.
+  void deApple(const std::string& j);
+
   // The application's properties.
   GtkWindow* ventana = nullptr;
   WebKitWebView* web = nullptr;
@@ -69,6 +76,7 @@ class App {
   Almacen almacen;
   Despacho despacho;
   std::unique_ptr<Barra> barra;  // the status item and its menu
+  std::unique_ptr<Atajo> tecla;
 
  private:
   static gint opcionesLocales(GApplication* app, GVariantDict* opciones, gpointer yo);
@@ -88,6 +96,7 @@ class App {
   void refresco();
   void registraClics();
   void ponReloj();
+  void preparaCaptura();  // options, URLs and the capture action; before the run
 
   // Window frame under "principal".
   void restauraMarco();
@@ -116,6 +125,7 @@ class App {
   friend struct Politicas;
   friend struct Acciones;
   friend struct Marco;
+  friend struct Captura;
 };
 
 }  // namespace orvesta

@@ -131,6 +131,11 @@ class _Oyente(http.server.BaseHTTPRequestHandler):
         self._cabeceras()
 
     def do_GET(self):
+        if self.path == "/lento":
+            # Holds the page's load until the test lets it go (Orvesta.suelta).
+            self.server.dueno.suelto.wait(PLAZO * 3)
+            self._cabeceras()
+            return
         try:
             orden = self.server.dueno.ordenes.get_nowait()
         except queue.Empty:
@@ -158,6 +163,8 @@ class Orvesta:
         if pagina:
             shutil.copytree(pagina, self.recursos, dirs_exist_ok=True)
         self.extra = entorno or {}
+        self.retenida = False  # True: the page's load waits for suelta()
+        self.suelto = threading.Event()
         self.informes = []
         self.ordenes = queue.Queue()
         self.lineas = []  # (instant, line) from the program's output
@@ -207,6 +214,14 @@ class Orvesta:
     def lineas_con(self, texto):
         return [(t, l) for t, l in list(self.lineas) if texto in l]
 
+    def espera_linea(self, texto, cuantas=1, plazo=PLAZO):
+        """Waits until the program's output has `cuantas` lines containing `texto`."""
+        return espera(lambda: len(self.lineas_con(texto)) >= cuantas, plazo, repr(texto))
+
+    def suelta(self):
+        """Lets a held page load finish."""
+        self.suelto.set()
+
     # The process.
     def entorno(self):
         e = self.escritorio.entorno()
@@ -226,6 +241,7 @@ class Orvesta:
         threading.Thread(target=self.servidor.serve_forever, daemon=True).start()
         with open(os.path.join(self.recursos, "web", "puerto.js"), "w") as f:
             f.write(f"window.PUERTO = {self.servidor.server_address[1]};\n")
+            f.write(f"window.RETENIDA = {'true' if self.retenida else 'false'};\n")
         self.proceso = self.lanza(*self.args)
         threading.Thread(target=self._lee_errores, daemon=True).start()
         return self
@@ -258,6 +274,7 @@ class Orvesta:
                 self.proceso.wait()
         if self.proceso and self.proceso.stdout:
             self.proceso.stdout.close()
+        self.suelto.set()
         self.servidor.shutdown()
         self.servidor.server_close()
         shutil.rmtree(self.temporal, ignore_errors=True)

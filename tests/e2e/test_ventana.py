@@ -163,7 +163,8 @@ class Politicas(ConEscritorio):
     def test_archivos_locales_si(self):
         o = self.arranca()
         o.espera_carga()
-        o.evalua("location.href = 'otra.html'; return null")
+        # Navigate once the result is reported, so the report is not cut off by the navigation.
+        o.evalua("setTimeout(() => { location.href = 'otra.html'; }, 500); return null")
         espera(lambda: o.de_tipo("cargada", pagina="otra.html"), que="la otra página")
 
     def test_proceso_web_muerto_recarga(self):

@@ -13,12 +13,18 @@
   window.informa = informa;
   window.tovel = (c) => window.webkit.messageHandlers.tovel.postMessage(c);
   window.espera = (ms) => new Promise((r) => setTimeout(r, ms));
+  // A held load: a script that the listener answers only when the test says so.
+  if (window.RETENIDA) {
+    const lento = document.createElement('script');
+    lento.src = base + '/lento';
+    document.head.append(lento);
+  }
 
   // Every page function the host may call is recorded with its arguments.
   const registra = (funcion, nombres) => function (...valores) {
     const args = {};
     nombres.forEach((n, i) => { args[n] = valores[i]; });
-    informa({ tipo: 'llamada', funcion, args });
+    informa({ tipo: 'llamada', funcion, args, ms: performance.now() });
   };
   window.externo = registra('externo', ['j']);
   window.capturar = registra('capturar', ['t']);
@@ -40,7 +46,7 @@
   }
   window.addEventListener('load', () => {
     informa({ tipo: 'cargada', pagina: location.pathname.split('/').pop(),
-              puente: typeof window.webkit });
+              puente: typeof window.webkit, ms: performance.now() });
     ordenes();
   });
 })();

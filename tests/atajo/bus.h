@@ -1,0 +1,56 @@
+#pragma once
+
+#include <gio/gio.h>
+
+#include <chrono>
+#include <string>
+
+#include "platform/gobjeto.h"
+
+// Helpers for tests that talk over a private session bus from the main loop.
+namespace orvesta::prueba {
+
+// Runs the main loop until `condicion` holds or a few seconds pass.
+template <typename F>
+bool hasta(F condicion, std::chrono::milliseconds plazo = std::chrono::seconds(10)) {
+  const auto fin = std::chrono::steady_clock::now() + plazo;
+  while (!condicion()) {
+    if (std::chrono::steady_clock::now() > fin) return false;
+    g_main_context_iteration(nullptr, FALSE);
+    g_usleep(1000);
+  }
+  return true;
+}
+
+// Lets whatever is still in flight on the bus arrive.
+inline void unRato() {
+  hasta([] { return false; }, std::chrono::milliseconds(300));
+}
+
+inline Objeto<GDBusConnection> conecta(const char* direccion) {
+  return toma(g_dbus_connection_new_for_address_sync(
+      direccion,
+      GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                           G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+      nullptr, nullptr, nullptr));
+}
+
+inline bool tomaNombre(GDBusConnection* bus, const char* nombre) {
+  Variante r(g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                         "org.freedesktop.DBus", "RequestName",
+                                         g_variant_new("(su)", nombre, 0u), G_VARIANT_TYPE("(u)"),
+                                         G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr));
+  return r != nullptr;
+}
+
+inline bool tieneDueno(GDBusConnection* bus, const char* nombre) {
+  Variante r(g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                         "org.freedesktop.DBus", "NameHasOwner",
+                                         g_variant_new("(s)", nombre), G_VARIANT_TYPE("(b)"),
+                                         G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr));
+  gboolean si = FALSE;
+  if (r) g_variant_get(r.get(), "(b)", &si);
+  return si;
+}
+
+}  // namespace orvesta::prueba

@@ -1,0 +1,151 @@
+#pragma once
+
+#include <gio/gio.h>
+
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/gobjeto.h"
+#include "tests/atajo/bus.h"
+
+// A desktop's global-shortcuts portal, for the tests, on a private bus: each request answers
+// with a Response signal on the request path the caller's token names, as the real one does.
+// It binds whatever is asked (or refuses, when told) and reports a press when the test says so.
+namespace orvesta::prueba {
+
+inline constexpr char kXmlPortal[] = R"xml(<node>
+  <interface name="org.freedesktop.portal.GlobalShortcuts">
+    <method name="CreateSession">
+      <arg type="a{sv}" name="options" direction="in"/>
+      <arg type="o" name="handle" direction="out"/>
+    </method>
+    <method name="BindShortcuts">
+      <arg type="o" name="session_handle" direction="in"/>
+      <arg type="a(sa{sv})" name="shortcuts" direction="in"/>
+      <arg type="s" name="parent_window" direction="in"/>
+      <arg type="a{sv}" name="options" direction="in"/>
+      <arg type="o" name="request_handle" direction="out"/>
+    </method>
+    <signal name="Activated">
+      <arg type="o" name="session_handle"/>
+      <arg type="s" name="shortcut_id"/>
+      <arg type="t" name="timestamp"/>
+      <arg type="a{sv}" name="options"/>
+    </signal>
+  </interface>
+  <interface name="org.freedesktop.portal.Session">
+    <method name="Close"/>
+  </interface>
+</node>)xml";
+
+inline constexpr char kRutaPortal[] = "/org/freedesktop/portal/desktop";
+
+class Portal {
+ public:
+  // `conAtajos` false: a desktop whose portal has no global shortcuts.
+  explicit Portal(Objeto<GDBusConnection> bus, bool conAtajos = true) : bus_(std::move(bus)) {
+    nodo_ = g_dbus_node_info_new_for_xml(kXmlPortal, nullptr);
+    static const GDBusInterfaceVTable tabla = {&Portal::metodo, nullptr, nullptr, {}};
+    if (conAtajos)
+      registros_.push_back(g_dbus_connection_register_object(
+          bus_.get(), kRutaPortal, nodo_->interfaces[0], &tabla, this, nullptr, nullptr));
+    listo_ = bus_ && tomaNombre(bus_.get(), "org.freedesktop.portal.Desktop");
+  }
+  bool listo() const { return listo_; }
+  ~Portal() {
+    for (guint r : registros_) g_dbus_connection_unregister_object(bus_.get(), r);
+    g_dbus_node_info_unref(nodo_);
+  }
+
+  void pulsa(const std::string& sesion, const char* id) {
+    g_dbus_connection_emit_signal(
+        bus_.get(), nullptr, kRutaPortal, "org.freedesktop.portal.GlobalShortcuts", "Activated",
+        g_variant_new("(ost@a{sv})", sesion.c_str(), id, guint64{1234},
+                      g_variant_new_array(G_VARIANT_TYPE("{sv}"), nullptr, 0)),
+        nullptr);
+  }
+
+  guint32 respuestaAlLigar = 0;  // 1: the user cancelled, 2: refused
+  std::string sesion;
+  std::vector<std::string> ids, teclas;
+  int cerradas = 0;
+  std::function<void()> alLigar;  // after each BindShortcuts
+
+ private:
+  static std::string remitente(const char* unico) {
+    std::string r = unico + 1;
+    for (char& c : r)
+      if (c == '.') c = '_';
+    return r;
+  }
+
+  void responde(GDBusMethodInvocation* llamada, const std::string& token, guint32 codigo,
+                GVariant* resultados) {
+    const std::string peticion = std::string(kRutaPortal) + "/request/" +
+                                 remitente(g_dbus_method_invocation_get_sender(llamada)) + "/" +
+                                 token;
+    const std::string destino = g_dbus_method_invocation_get_sender(llamada);
+    g_dbus_method_invocation_return_value(llamada, g_variant_new("(o)", peticion.c_str()));
+    g_dbus_connection_emit_signal(bus_.get(), destino.c_str(), peticion.c_str(),
+                                  "org.freedesktop.portal.Request", "Response",
+                                  g_variant_new("(u@a{sv})", codigo, resultados), nullptr);
+  }
+
+  static void metodo(GDBusConnection*, const char* remite, const char* ruta, const char*,
+                     const char* nombre, GVariant* parametros, GDBusMethodInvocation* llamada,
+                     gpointer yo) {
+    auto* p = static_cast<Portal*>(yo);
+    if (g_str_equal(nombre, "Close")) {
+      if (p->sesion == ruta) ++p->cerradas;
+      g_dbus_method_invocation_return_value(llamada, nullptr);
+      return;
+    }
+    if (g_str_equal(nombre, "CreateSession")) {
+      Variante opciones(g_variant_get_child_value(parametros, 0));
+      const char* token = "";
+      const char* tokenSesion = "";
+      g_variant_lookup(opciones.get(), "handle_token", "&s", &token);
+      g_variant_lookup(opciones.get(), "session_handle_token", "&s", &tokenSesion);
+      p->sesion = std::string(kRutaPortal) + "/session/" + remitente(remite) + "/" + tokenSesion;
+      static const GDBusInterfaceVTable tabla = {&Portal::metodo, nullptr, nullptr, {}};
+      p->registros_.push_back(g_dbus_connection_register_object(
+          p->bus_.get(), p->sesion.c_str(), p->nodo_->interfaces[1], &tabla, p, nullptr, nullptr));
+      GVariantBuilder r;
+      g_variant_builder_init(&r, G_VARIANT_TYPE_VARDICT);
+      g_variant_builder_add(&r, "{sv}", "session_handle", g_variant_new_string(p->sesion.c_str()));
+      p->responde(llamada, token, 0, g_variant_builder_end(&r));
+      return;
+    }
+    // BindShortcuts
+    const char* sesion = nullptr;
+    GVariantIter* atajos = nullptr;
+    const char* padre = nullptr;
+    GVariant* opciones = nullptr;
+    g_variant_get(parametros, "(&oa(sa{sv})&s@a{sv})", &sesion, &atajos, &padre, &opciones);
+    Variante propias(opciones);
+    const char* id = nullptr;
+    GVariant* datos = nullptr;
+    while (g_variant_iter_next(atajos, "(&s@a{sv})", &id, &datos)) {
+      const char* tecla = "";
+      g_variant_lookup(datos, "preferred_trigger", "&s", &tecla);
+      p->ids.emplace_back(id);
+      p->teclas.emplace_back(tecla);
+      g_variant_unref(datos);
+    }
+    g_variant_iter_free(atajos);
+    const char* token = "";
+    g_variant_lookup(propias.get(), "handle_token", "&s", &token);
+    p->responde(llamada, token, p->respuestaAlLigar,
+                g_variant_new_array(G_VARIANT_TYPE("{sv}"), nullptr, 0));
+    if (p->alLigar) p->alLigar();
+  }
+
+  Objeto<GDBusConnection> bus_;
+  GDBusNodeInfo* nodo_ = nullptr;
+  std::vector<guint> registros_;
+  bool listo_ = false;
+};
+
+}  // namespace orvesta::prueba
