@@ -140,7 +140,7 @@ void App::cambio() {
     return;
   }
   if (texto == almacen.ultimo()) return;  // our own store, or not about the data file
-  if (!rev(texto)) return;  // not finished yet: a later event brings the whole file
+  if (!rev(texto)) return;                // not finished yet: a later event brings the whole file
   almacen.ponUltimo(texto);
   if (lista) llama("externo(j)", {{"j", texto}});
   refresca();

@@ -10,10 +10,10 @@
 #include <string>
 #include <string_view>
 
-#include "platform/gobjeto.h"
 #include "menubar/menu.h"
 #include "menubar/titulo.h"
 #include "platform/fecha.h"
+#include "platform/gobjeto.h"
 #include "store/resumen.h"
 
 typedef struct _DbusmenuServer DbusmenuServer;

@@ -67,7 +67,7 @@ class BarraEnBus : public ::testing::Test {
         gdbus(b.nombre(), Barra::kRutaMenu, std::string(kMenu) + ".AboutToShow", {"0"}, &error);
     EXPECT_TRUE(r) << error;
     Variante l = gdbus(b.nombre(), Barra::kRutaMenu, std::string(kMenu) + ".GetLayout",
-                             {"0", "int32 -1", "[]"}, &error);
+                       {"0", "int32 -1", "[]"}, &error);
     EXPECT_TRUE(l) << error;
     return l ? prueba::filas(l.get()) : std::vector<prueba::Fila>{};
   }

@@ -66,7 +66,7 @@ Salida ejecuta(const std::vector<std::string>& argv) {
 }
 
 Variante gdbus(const std::string& destino, const std::string& ruta, const std::string& metodo,
-                     const std::vector<std::string>& argumentos, std::string* error) {
+               const std::vector<std::string>& argumentos, std::string* error) {
   std::vector<std::string> argv = {"gdbus",         "call", "--session", "--dest", destino,
                                    "--object-path", ruta,   "--method",  metodo};
   argv.insert(argv.end(), argumentos.begin(), argumentos.end());
@@ -85,10 +85,9 @@ Variante gdbus(const std::string& destino, const std::string& ruta, const std::s
   return Variante(g_variant_ref_sink(v));
 }
 
-Variante propiedad(const std::string& destino, const std::string& ruta,
-                         const std::string& interfaz, const std::string& nombre) {
-  Variante r =
-      gdbus(destino, ruta, "org.freedesktop.DBus.Properties.Get", {interfaz, nombre});
+Variante propiedad(const std::string& destino, const std::string& ruta, const std::string& interfaz,
+                   const std::string& nombre) {
+  Variante r = gdbus(destino, ruta, "org.freedesktop.DBus.Properties.Get", {interfaz, nombre});
   if (!r) return nullptr;
   GVariant* caja = nullptr;
   g_variant_get(r.get(), "(v)", &caja);
@@ -99,8 +98,8 @@ std::string texto(GVariant* argumentos, gsize i) {
   if (i >= g_variant_n_children(argumentos)) return {};
   Variante hijo(g_variant_get_child_value(argumentos, i));
   Variante dentro(g_variant_is_of_type(hijo.get(), G_VARIANT_TYPE_VARIANT)
-                            ? g_variant_get_variant(hijo.get())
-                            : g_variant_ref(hijo.get()));
+                      ? g_variant_get_variant(hijo.get())
+                      : g_variant_ref(hijo.get()));
   if (!g_variant_is_of_type(dentro.get(), G_VARIANT_TYPE_STRING)) return {};
   return g_variant_get_string(dentro.get(), nullptr);
 }

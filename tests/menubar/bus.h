@@ -25,11 +25,11 @@ Salida ejecuta(const std::vector<std::string>& argv);
 // `gdbus call` on the session bus; the reply parsed back into a value (null on failure, with
 // the error in `error`).
 Variante gdbus(const std::string& destino, const std::string& ruta, const std::string& metodo,
-                     const std::vector<std::string>& argumentos = {}, std::string* error = nullptr);
+               const std::vector<std::string>& argumentos = {}, std::string* error = nullptr);
 
 // A property as a panel reads it, through org.freedesktop.DBus.Properties.Get.
-Variante propiedad(const std::string& destino, const std::string& ruta,
-                         const std::string& interfaz, const std::string& nombre);
+Variante propiedad(const std::string& destino, const std::string& ruta, const std::string& interfaz,
+                   const std::string& nombre);
 
 // The text at `i` of a recorded call's arguments (each boxed in a variant); empty if not text.
 std::string texto(GVariant* argumentos, gsize i);

@@ -19,7 +19,7 @@ constexpr const char* kMenu = "com.canonical.dbusmenu";
 std::vector<prueba::Fila> abre(const Barra& b) {
   prueba::gdbus(b.nombre(), Barra::kRutaMenu, std::string(kMenu) + ".AboutToShow", {"0"});
   Variante l = prueba::gdbus(b.nombre(), Barra::kRutaMenu, std::string(kMenu) + ".GetLayout",
-                                   {"0", "int32 -1", "[]"});
+                             {"0", "int32 -1", "[]"});
   return l ? prueba::filas(l.get()) : std::vector<prueba::Fila>{};
 }
 
