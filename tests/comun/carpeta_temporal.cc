@@ -3,6 +3,7 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -25,6 +26,14 @@ CarpetaTemporal::~CarpetaTemporal() {
     if (it->is_directory(ec)) ::chmod(it->path().c_str(), 0700);
   ::chmod(ruta_.c_str(), 0700);
   fs::remove_all(ruta_, ec);
+}
+
+std::vector<std::string> nombres(const fs::path& carpeta) {
+  std::vector<std::string> n;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(carpeta, ec)) n.push_back(e.path().filename());
+  std::sort(n.begin(), n.end());
+  return n;
 }
 
 void escribeArchivo(const fs::path& ruta, const std::string& bytes) {

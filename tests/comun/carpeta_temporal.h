@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace orvesta::prueba {
 
@@ -17,6 +18,9 @@ class CarpetaTemporal {
  private:
   std::filesystem::path ruta_;
 };
+
+// The names of the items directly in `carpeta`, sorted; none when it cannot be read.
+std::vector<std::string> nombres(const std::filesystem::path& carpeta);
 
 void escribeArchivo(const std::filesystem::path& ruta, const std::string& bytes);
 std::string leeArchivo(const std::filesystem::path& ruta);

@@ -15,13 +15,7 @@ namespace fs = std::filesystem;
 using prueba::CarpetaTemporal;
 using prueba::escribeArchivo;
 using prueba::leeArchivo;
-
-std::vector<std::string> nombres(const fs::path& carpeta) {
-  std::vector<std::string> n;
-  for (const auto& e : fs::directory_iterator(carpeta)) n.push_back(e.path().filename());
-  std::sort(n.begin(), n.end());
-  return n;
-}
+using prueba::nombres;
 
 ino_t inodo(const fs::path& ruta) {
   struct stat st {};

@@ -18,6 +18,7 @@ namespace {
 namespace fs = std::filesystem;
 using prueba::escribeArchivo;
 using prueba::leeArchivo;
+using prueba::nombres;
 using namespace std::chrono_literals;
 
 // 2024-05-01 09:30:12 UTC; the tests run with TZ=UTC.
@@ -25,14 +26,6 @@ const fecha::Instante kPrimeroDeMayo = fecha::Instante(1714555812s);
 
 const char* const kAvisoSinCopias =
     "El archivo de datos estaba dañado y no había copias. Está apartado en la carpeta de Orvesta.";
-
-std::vector<std::string> nombres(const fs::path& carpeta) {
-  std::vector<std::string> n;
-  std::error_code ec;
-  for (const auto& e : fs::directory_iterator(carpeta, ec)) n.push_back(e.path().filename());
-  std::sort(n.begin(), n.end());
-  return n;
-}
 
 class AlmacenTest : public ::testing::Test {
  protected:
