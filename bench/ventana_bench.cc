@@ -61,11 +61,16 @@ double arranca(const std::vector<std::string>& orden, const std::vector<std::str
   std::vector<char*> argv, envp;
   for (const auto& a : orden) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
+  // This process's environment with `entorno` replacing what it names (the first of two
+  // entries with one name is the one a program sees).
   gchar** base = g_get_environ();
+  for (const auto& e : entorno) {
+    const auto igual = e.find('=');
+    base = g_environ_setenv(base, e.substr(0, igual).c_str(), e.c_str() + igual + 1, TRUE);
+  }
   std::vector<std::string> todo;
   for (gchar** e = base; *e; ++e) todo.emplace_back(*e);
   g_strfreev(base);
-  todo.insert(todo.end(), entorno.begin(), entorno.end());
   for (const auto& e : todo) envp.push_back(const_cast<char*>(e.c_str()));
   envp.push_back(nullptr);
 
