@@ -85,5 +85,31 @@ class Vigia(unittest.TestCase):
         self.assertLess(cuando - tercero, 1.5)
 
 
+class AntesDeLaCarga(unittest.TestCase):
+    """An outside change while the page is still loading: adopted and refreshed, never sent."""
+
+    def test_el_cambio_espera_a_la_carga_de_la_pagina(self):
+        escritorio = Escritorio().__enter__()
+        self.addCleanup(escritorio.__exit__)
+        o = Orvesta(escritorio)
+        o.retenida = True  # the page's load waits for suelta()
+        o.__enter__()
+        self.addCleanup(o.__exit__)
+        o.espera(lambda: o.lineas_con("refresco"), que="el refresco del arranque")
+        texto = json.dumps({"rev": 3, "de": "fuera"})
+        o.escribe_datos(texto)
+        o.espera(lambda: len(o.lineas_con("refresco")) >= 2, que="el refresco del cambio")
+        self.assertEqual(o.de_tipo("cargada"), [])
+        o.suelta()
+        o.espera_carga()
+        self.assertEqual(o.evalua("return await tovel({que: 'carga'})"), {"json": texto})
+        time.sleep(0.5)
+        self.assertEqual(o.llamadas("externo"), [])
+        # The change became the marker: a store based on it goes through.
+        cuatro = json.dumps({"rev": 4})
+        r = o.evalua(f"return await tovel({{que: 'guarda', json: {json.dumps(cuatro)}, base: 3}})")
+        self.assertEqual(r, {"ok": True})
+
+
 if __name__ == "__main__":
     unittest.main()
