@@ -38,6 +38,8 @@ def main():
     a = argparse.ArgumentParser()
     a.add_argument("--segundos", type=float, default=60)
     a.add_argument("--programa", default=os.path.join(AQUI, "..", "build", "orvesta"))
+    a.add_argument("--asiento", type=float, default=5,
+                   help="seconds to let it settle after the page has loaded")
     args = a.parse_args()
     with Escritorio() as escritorio, tempfile.TemporaryDirectory() as datos:
         entorno = escritorio.entorno()
@@ -58,7 +60,7 @@ def main():
         threading.Thread(target=lee, daemon=True).start()
         try:
             espera(cargada.is_set, 60, "la carga de la página")
-            time.sleep(5)  # the launch's refresh and the page's first work are over
+            time.sleep(args.asiento)  # the launch's refresh and the page's first work are over
             antes = cambios(p.pid)
             time.sleep(args.segundos)
             despues = cambios(p.pid)
