@@ -19,6 +19,7 @@ import subprocess
 import tempfile
 import threading
 import time
+import unittest
 
 AQUI = os.path.dirname(os.path.abspath(__file__))
 PROGRAMA = os.environ.get("ORVESTA_PROGRAMA", os.path.join(AQUI, "..", "..", "build", "orvesta"))
@@ -152,7 +153,7 @@ class Orvesta:
     """
 
     def __init__(self, escritorio, args=(), datos=None, pagina=None, entorno=None,
-                 programa=PROGRAMA):
+                 programa=PROGRAMA, retenida=False):
         self.escritorio = escritorio
         self.programa = programa
         self.args = list(args)
@@ -163,7 +164,7 @@ class Orvesta:
         if pagina:
             shutil.copytree(pagina, self.recursos, dirs_exist_ok=True)
         self.extra = entorno or {}
-        self.retenida = False  # True: the page's load waits for suelta()
+        self.retenida = retenida  # True: the page's load waits for suelta()
         self.suelto = threading.Event()
         self.informes = []
         self.ordenes = queue.Queue()
@@ -307,3 +308,16 @@ class Orvesta:
     def lee_datos(self):
         with open(os.path.join(self.datos, "datos.json"), encoding="utf-8") as f:
             return f.read()
+
+
+class ConEscritorio(unittest.TestCase):
+    """A test with a display and a bus of its own; arranca() runs Orvesta on them."""
+
+    def setUp(self):
+        self.escritorio = Escritorio().__enter__()
+        self.addCleanup(self.escritorio.__exit__)
+
+    def arranca(self, *args, **kw):
+        o = Orvesta(self.escritorio, args=args, **kw).__enter__()
+        self.addCleanup(o.__exit__)
+        return o

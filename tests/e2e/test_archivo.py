@@ -6,7 +6,7 @@ import tempfile
 import time
 import unittest
 
-from escritorio import Escritorio, Orvesta, espera
+from escritorio import ConEscritorio, espera
 
 # A 1x1 PNG.
 PNG = bytes.fromhex("89504e470d0a1a0a0000000d4948445200000001000000010806000000"
@@ -14,12 +14,10 @@ PNG = bytes.fromhex("89504e470d0a1a0a0000000d4948445200000001000000010806000000"
                     "a7d6a4a90000000049454e44ae426082")
 
 
-class Archivo(unittest.TestCase):
+class Archivo(ConEscritorio):
     def setUp(self):
-        self.escritorio = Escritorio().__enter__()
-        self.addCleanup(self.escritorio.__exit__)
-        self.orvesta = o = Orvesta(self.escritorio).__enter__()
-        self.addCleanup(o.__exit__)
+        super().setUp()
+        self.orvesta = o = self.arranca()
         o.espera_carga()
         self.ventana = espera(self.escritorio.ventanas_visibles, que="la ventana")[0]
         # An input over the whole page that asks for several files of any kind: the host

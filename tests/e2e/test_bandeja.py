@@ -6,7 +6,7 @@ import re
 import subprocess
 import unittest
 
-from escritorio import Escritorio, Orvesta, espera
+from escritorio import ConEscritorio, espera
 
 AQUI = os.path.dirname(os.path.abspath(__file__))
 VIGIA = os.path.join(AQUI, "..", "menubar", "vigia_sni.py")
@@ -14,10 +14,9 @@ VIGIA = os.path.join(AQUI, "..", "menubar", "vigia_sni.py")
 PYTHON_DEL_SISTEMA = "/usr/bin/python3"
 
 
-class Bandeja(unittest.TestCase):
+class Bandeja(ConEscritorio):
     def setUp(self):
-        self.escritorio = Escritorio().__enter__()
-        self.addCleanup(self.escritorio.__exit__)
+        super().setUp()
         vigia = subprocess.Popen(
             [PYTHON_DEL_SISTEMA, "-m", "dbusmock", "--session", "--template", VIGIA],
             env=self.escritorio.entorno(), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -41,31 +40,31 @@ class Bandeja(unittest.TestCase):
     def test_el_panel_ve_el_dia_y_un_clic_marca_la_tarea(self):
         datos = json.dumps({"rev": 1, "tareas": [{"id": "t1", "texto": "Llamar al banco",
                                                   "hecha": False}]})
-        with Orvesta(self.escritorio) as o:
-            o.escribe_datos(datos)
-            o.espera_carga()
-            nombre = espera(self.registrados, que="el registro del elemento")[0]
-            servicio = nombre.split("/")[0]
-            tooltip = self.gdbus(servicio, "/StatusNotifierItem",
-                                 "org.freedesktop.DBus.Properties.Get",
-                                 "org.kde.StatusNotifierItem", "ToolTip")
-            self.assertIn("'Orvesta'", tooltip)  # no events today
+        o = self.arranca()
+        o.escribe_datos(datos)
+        o.espera_carga()
+        nombre = espera(self.registrados, que="el registro del elemento")[0]
+        servicio = nombre.split("/")[0]
+        tooltip = self.gdbus(servicio, "/StatusNotifierItem",
+                             "org.freedesktop.DBus.Properties.Get",
+                             "org.kde.StatusNotifierItem", "ToolTip")
+        self.assertIn("'Orvesta'", tooltip)  # no events today
 
-            self.gdbus(servicio, "/MenuBar", "com.canonical.dbusmenu.AboutToShow", "0")
-            menu = self.gdbus(servicio, "/MenuBar", "com.canonical.dbusmenu.GetLayout", "0",
-                              "int32 -1", "[]")
-            self.assertIn("'Tareas'", menu)
-            tarea = re.search(r"\((\d+), \{[^}]*'label': <'Llamar al banco'>", menu)
-            self.assertIsNotNone(tarea, menu)
-            self.gdbus(servicio, "/MenuBar", "com.canonical.dbusmenu.Event", tarea.group(1),
-                       "clicked", "<''>", "0")
+        self.gdbus(servicio, "/MenuBar", "com.canonical.dbusmenu.AboutToShow", "0")
+        menu = self.gdbus(servicio, "/MenuBar", "com.canonical.dbusmenu.GetLayout", "0",
+                          "int32 -1", "[]")
+        self.assertIn("'Tareas'", menu)
+        tarea = re.search(r"\((\d+), \{[^}]*'label': <'Llamar al banco'>", menu)
+        self.assertIsNotNone(tarea, menu)
+        self.gdbus(servicio, "/MenuBar", "com.canonical.dbusmenu.Event", tarea.group(1),
+                   "clicked", "<''>", "0")
 
-            # The toggle rewrites the file; the page hears of it as a change from outside.
-            espera(lambda: json.loads(o.lee_datos())["rev"] == 2, que="el archivo marcado")
-            nuevo = json.loads(o.lee_datos())
-            self.assertTrue(nuevo["tareas"][0]["hecha"])
-            externos = o.espera(lambda: o.llamadas("externo"), que="externo(j)")
-            self.assertEqual(json.loads(externos[-1]["j"]), nuevo)
+        # The toggle rewrites the file; the page hears of it as a change from outside.
+        espera(lambda: json.loads(o.lee_datos())["rev"] == 2, que="el archivo marcado")
+        nuevo = json.loads(o.lee_datos())
+        self.assertTrue(nuevo["tareas"][0]["hecha"])
+        externos = o.espera(lambda: o.llamadas("externo"), que="externo(j)")
+        self.assertEqual(json.loads(externos[-1]["j"]), nuevo)
 
 
 if __name__ == "__main__":

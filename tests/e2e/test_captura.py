@@ -10,7 +10,7 @@ import tempfile
 import time
 import unittest
 
-from escritorio import AQUI, PROGRAMA, Escritorio, Orvesta, espera
+from escritorio import AQUI, PROGRAMA, ConEscritorio, espera
 from wayland import PortalDeAtajos, Weston
 
 ARCHIVO_DE_ESCRITORIO = os.path.join(AQUI, "..", "..", "data", "com.kavrel.Orvesta.desktop")
@@ -18,18 +18,7 @@ ARCHIVO_DE_ESCRITORIO = os.path.join(AQUI, "..", "..", "data", "com.kavrel.Orves
 REPETICION = 0.3  # seconds from the end of the load to the replay of a waiting destination
 
 
-class ConEscritorio(unittest.TestCase):
-    def setUp(self):
-        self.escritorio = Escritorio().__enter__()
-        self.addCleanup(self.escritorio.__exit__)
-
-    def arranca(self, *args, retenida=False):
-        o = Orvesta(self.escritorio, args=args)
-        o.retenida = retenida
-        o.__enter__()
-        self.addCleanup(o.__exit__)
-        return o
-
+class ConVentana(ConEscritorio):
     def ventana(self):
         return espera(self.escritorio.ventanas_visibles, que="la ventana visible")[0]
 
@@ -54,7 +43,7 @@ class ConEscritorio(unittest.TestCase):
                que="la selección de xclip")
 
 
-class Atajo(ConEscritorio):
+class Atajo(ConVentana):
     def test_con_la_ventana_cerrada_la_muestra_y_abre_la_captura(self):
         o = self.arranca()
         o.espera_carga()
@@ -75,8 +64,7 @@ class Atajo(ConEscritorio):
         self.addCleanup(weston.__exit__)
         portal = PortalDeAtajos(self.escritorio).__enter__()
         self.addCleanup(portal.__exit__)
-        o = Orvesta(self.escritorio, entorno=weston.entorno()).__enter__()
-        self.addCleanup(o.__exit__)
+        o = self.arranca(entorno=weston.entorno())
         o.espera_carga()
         self.assertEqual(portal.espera("ligado"), "ligado apunta CTRL+ALT+n")
         self.assertEqual(o.llamadas("capturar"), [])
@@ -103,7 +91,7 @@ class Atajo(ConEscritorio):
         self.assertLess(demora, REPETICION + 2.0)
 
 
-class Enlaces(ConEscritorio):
+class Enlaces(ConVentana):
     def test_segundo_arranque_con_un_enlace(self):
         o = self.arranca()
         o.espera_carga()
@@ -158,7 +146,7 @@ class Enlaces(ConEscritorio):
         self.assertEqual(o.llamadas("capturar"), [{"t": ""}])
 
 
-class Seleccion(ConEscritorio):
+class Seleccion(ConVentana):
     def test_apunta_la_seleccion(self):
         o = self.arranca()
         o.espera_carga()
@@ -198,7 +186,7 @@ class Seleccion(ConEscritorio):
         self.assertEqual(o.llamadas("capturar"), [{"t": "antes de arrancar"}])
 
 
-class ArchivoDeEscritorio(ConEscritorio):
+class ArchivoDeEscritorio(ConVentana):
     """The desktop file as a desktop uses it: the link handler and the action."""
 
     def instala(self, o):

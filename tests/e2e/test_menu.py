@@ -4,15 +4,13 @@ import re
 import subprocess
 import unittest
 
-from escritorio import Escritorio, Orvesta, espera
+from escritorio import ConEscritorio, Orvesta, espera
 
 
-class Menu(unittest.TestCase):
+class Menu(ConEscritorio):
     def setUp(self):
-        self.escritorio = Escritorio().__enter__()
-        self.addCleanup(self.escritorio.__exit__)
-        self.orvesta = Orvesta(self.escritorio).__enter__()
-        self.addCleanup(self.orvesta.__exit__)
+        super().setUp()
+        self.orvesta = self.arranca()
         self.orvesta.espera_carga()
         self.ventana = espera(self.escritorio.ventanas_visibles, que="la ventana")[0]
 

@@ -4,15 +4,13 @@ import json
 import os
 import unittest
 
-from escritorio import Escritorio, Orvesta, espera
+from escritorio import ConEscritorio, Orvesta, espera
 
 
-class Puente(unittest.TestCase):
+class Puente(ConEscritorio):
     def setUp(self):
-        self.escritorio = Escritorio().__enter__()
-        self.addCleanup(self.escritorio.__exit__)
-        self.orvesta = Orvesta(self.escritorio).__enter__()
-        self.addCleanup(self.orvesta.__exit__)
+        super().setUp()
+        self.orvesta = self.arranca()
         self.orvesta.espera_carga()
 
     def test_carga_y_guarda_con_revision(self):

@@ -8,19 +8,10 @@ import tempfile
 import time
 import unittest
 
-from escritorio import Escritorio, Orvesta, espera
+from escritorio import ConEscritorio, Orvesta, espera
 
 
-class ConEscritorio(unittest.TestCase):
-    def setUp(self):
-        self.escritorio = Escritorio().__enter__()
-        self.addCleanup(self.escritorio.__exit__)
-
-    def arranca(self, *args, **kw):
-        o = Orvesta(self.escritorio, args=args, **kw).__enter__()
-        self.addCleanup(o.__exit__)
-        return o
-
+class ConVentana(ConEscritorio):
     def ventana(self):
         return espera(self.escritorio.ventanas_visibles, que="la ventana visible")[0]
 
@@ -38,7 +29,7 @@ class ConEscritorio(unittest.TestCase):
         self.escritorio.x("xdotool", "key", "--clearmodifiers", teclas, comprueba=True)
 
 
-class Ventana(ConEscritorio):
+class Ventana(ConVentana):
     def test_tamano_centrada_y_minimo(self):
         o = self.arranca()
         o.espera_carga()
@@ -110,7 +101,7 @@ class Ventana(ConEscritorio):
         self.ventana()
 
 
-class Carpeta(ConEscritorio):
+class Carpeta(ConVentana):
     def test_carpeta_de_datos_al_arrancar(self):
         datos = os.path.join(tempfile.mkdtemp(prefix="orvesta-datos-"), "Orvesta")
         os.makedirs(datos)
@@ -133,7 +124,7 @@ class Carpeta(ConEscritorio):
         self.assertEqual(os.stat(o.datos).st_mode & 0o777, 0o700)
 
 
-class Politicas(ConEscritorio):
+class Politicas(ConVentana):
     def test_enlaces_a_la_red_no_se_siguen(self):
         o = self.arranca()
         o.espera_carga()

@@ -5,15 +5,13 @@ import os
 import time
 import unittest
 
-from escritorio import Escritorio, Orvesta, espera
+from escritorio import ConEscritorio, espera
 
 
-class Vigia(unittest.TestCase):
+class Vigia(ConEscritorio):
     def setUp(self):
-        self.escritorio = Escritorio().__enter__()
-        self.addCleanup(self.escritorio.__exit__)
-        self.orvesta = Orvesta(self.escritorio).__enter__()
-        self.addCleanup(self.orvesta.__exit__)
+        super().setUp()
+        self.orvesta = self.arranca()
         self.orvesta.espera_carga()
 
     def refrescos(self):
@@ -85,16 +83,11 @@ class Vigia(unittest.TestCase):
         self.assertLess(cuando - tercero, 1.5)
 
 
-class AntesDeLaCarga(unittest.TestCase):
+class AntesDeLaCarga(ConEscritorio):
     """An outside change while the page is still loading: adopted and refreshed, never sent."""
 
     def test_el_cambio_espera_a_la_carga_de_la_pagina(self):
-        escritorio = Escritorio().__enter__()
-        self.addCleanup(escritorio.__exit__)
-        o = Orvesta(escritorio)
-        o.retenida = True  # the page's load waits for suelta()
-        o.__enter__()
-        self.addCleanup(o.__exit__)
+        o = self.arranca(retenida=True)  # the page's load waits for suelta()
         o.espera(lambda: o.lineas_con("refresco"), que="el refresco del arranque")
         texto = json.dumps({"rev": 3, "de": "fuera"})
         o.escribe_datos(texto)
