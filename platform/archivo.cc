@@ -44,6 +44,15 @@ void escribeTodo(int fd, std::string_view bytes, const fs::path& ruta) {
   }
 }
 
+// Two seconds, not one tick: some file systems keep whole seconds, or even pairs of them.
+void atrasa(int fd, const fs::path& ruta) {
+  timespec horas[2]{};
+  horas[0].tv_nsec = UTIME_OMIT;
+  ::clock_gettime(CLOCK_REALTIME_COARSE, &horas[1]);
+  horas[1].tv_sec -= 2;
+  if (::futimens(fd, horas) != 0) falla(errno, ruta);
+}
+
 std::string sufijoAlAzar() {
   static constexpr char kLetras[] =
       "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
@@ -127,7 +136,8 @@ std::optional<Identidad> identidad(const fs::path& ruta) {
   return identidadDe(st);
 }
 
-Reemplazo::Reemplazo(const fs::path& destino, std::string_view bytes) : destino_(destino) {
+Reemplazo::Reemplazo(const fs::path& destino, std::string_view bytes, Hora hora)
+    : destino_(destino) {
   fs::path carpeta = destino.parent_path();
   if (carpeta.empty()) carpeta = ".";
   carpeta_ = ::open(carpeta.c_str(), O_DIRECTORY | O_RDONLY | O_CLOEXEC);
@@ -142,6 +152,7 @@ Reemplazo::Reemplazo(const fs::path& destino, std::string_view bytes) : destino_
       nombrado_ = true;
     }
     escribeTodo(fd_, bytes, destino);
+    if (hora == Hora::atrasada) atrasa(fd_, destino);
     if (::fsync(fd_) != 0) falla(errno, destino);
   } catch (...) {
     suelta();
@@ -179,8 +190,14 @@ Identidad Reemplazo::confirma() {
   return identidadDe(st);
 }
 
-Identidad escribeAtomico(const fs::path& destino, std::string_view bytes) {
-  return Reemplazo(destino, bytes).confirma();
+Retenido::Retenido(const fs::path& ruta) : fd_(::open(ruta.c_str(), O_PATH | O_CLOEXEC)) {}
+
+Retenido::~Retenido() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+Identidad escribeAtomico(const fs::path& destino, std::string_view bytes, Hora hora) {
+  return Reemplazo(destino, bytes, hora).confirma();
 }
 
 void creaCarpetas(const fs::path& ruta, std::optional<mode_t> modo) {

@@ -35,9 +35,17 @@ std::optional<Identidad> identidad(const std::filesystem::path& ruta);
 // same folder and flushes them; confirma() names that file, renames it over the target and
 // flushes the folder. Destroyed unconfirmed, or after a failure, it leaves the target untouched
 // and no temporary file behind.
+//
+// With Hora::atrasada the new file's modification time is put two seconds in the past. The
+// kernel stamps every later write with the present, and its clock moves in ticks of several
+// milliseconds: an unchanged modification time then proves that nobody has written to the file
+// since, however soon after the replacement it is looked at.
+enum class Hora { escritura, atrasada };
+
 class Reemplazo {
  public:
-  Reemplazo(const std::filesystem::path& destino, std::string_view bytes);
+  Reemplazo(const std::filesystem::path& destino, std::string_view bytes,
+            Hora hora = Hora::escritura);
   ~Reemplazo();
   Reemplazo(const Reemplazo&) = delete;
   Reemplazo& operator=(const Reemplazo&) = delete;
@@ -53,8 +61,23 @@ class Reemplazo {
   bool nombrado_ = false;
 };
 
-// Reemplazo(destino, bytes).confirma().
-Identidad escribeAtomico(const std::filesystem::path& destino, std::string_view bytes);
+// Holds open the file that `ruta` names now, if any. Replacing a file frees its blocks and its
+// cached pages there and then, which for a large file costs a good part of writing the new
+// one; while the old file is held that cost waits until it is let go.
+class Retenido {
+ public:
+  explicit Retenido(const std::filesystem::path& ruta);
+  ~Retenido();
+  Retenido(const Retenido&) = delete;
+  Retenido& operator=(const Retenido&) = delete;
+
+ private:
+  int fd_;
+};
+
+// Reemplazo(destino, bytes, hora).confirma().
+Identidad escribeAtomico(const std::filesystem::path& destino, std::string_view bytes,
+                         Hora hora = Hora::escritura);
 
 // mkdir -p: creates every missing folder of `ruta`, each created one with exactly `modo`, or
 // with the default permissions (0777 less the umask) when no mode is given.

@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <future>
 #include <memory>
 #include <system_error>
 
@@ -63,12 +62,11 @@ void iguala(std::string& destino, std::string_view texto) {
 
 }  // namespace
 
-std::optional<std::int64_t> rev(std::string_view texto) {
-  simdjson::dom::element raiz;
-  if (analizador().parse(texto.data(), texto.size()).get(raiz) != simdjson::SUCCESS)
-    return std::nullopt;
+namespace {
+
+std::optional<std::int64_t> revDe(simdjson::simdjson_result<simdjson::dom::element> analizado) {
   simdjson::dom::object objeto;
-  if (raiz.get_object().get(objeto) != simdjson::SUCCESS) return std::nullopt;
+  if (analizado.get_object().get(objeto) != simdjson::SUCCESS) return std::nullopt;
   simdjson::dom::element r;
   if (objeto["rev"].get(r) != simdjson::SUCCESS) return std::nullopt;
   switch (r.type()) {
@@ -81,6 +79,17 @@ std::optional<std::int64_t> rev(std::string_view texto) {
     default:
       return std::nullopt;
   }
+}
+
+// A text with room for the parser's padding after its end is read in place, not copied.
+std::optional<std::int64_t> revSinCopia(const std::string& texto) {
+  return revDe(analizador().parse(texto));
+}
+
+}  // namespace
+
+std::optional<std::int64_t> rev(std::string_view texto) {
+  return revDe(analizador().parse(texto.data(), texto.size()));
 }
 
 Almacen::Almacen(std::function<void()> refresca, Reloj reloj)
@@ -128,8 +137,9 @@ bool reciente(const archivo::Identidad& identidad) {
   return ns - identidad.cambiado <= 2 * unTick;
 }
 
-void Almacen::conoce(const archivo::Identidad& identidad, std::int64_t r, bool esUltimo) {
-  conocido_ = Conocido{identidad, r, esUltimo, !reciente(identidad)};
+void Almacen::conoce(const archivo::Identidad& identidad, std::int64_t r, bool esUltimo,
+                     bool escrito) {
+  conocido_ = Conocido{identidad, r, esUltimo, escrito || !reciente(identidad)};
 }
 
 std::optional<std::int64_t> Almacen::sinCambios(const archivo::Identidad& ahora,
@@ -158,7 +168,7 @@ Json Almacen::carga() {
     if (!r) r = revDeBytes(*texto);
     if (r) {
       iguala(ultimo_, *texto);
-      conoce(identidad, *r, true);
+      conoce(identidad, *r, true, false);
       return {{"json", std::move(*texto)}};
     }
   }
@@ -175,7 +185,7 @@ Json Almacen::carga() {
     conocido_.reset();
     iguala(ultimo_, *copia);
     try {
-      conoce(Datos::escribe(*copia), *r, true);
+      conoce(Datos::escribe(*copia), *r, true, true);
     } catch (const std::system_error&) {
       // The page still gets the backup; its next store writes the file.
     }
@@ -198,12 +208,17 @@ Json Almacen::guarda(std::string_view texto, std::int64_t base) {
   // unnamed file on another core meanwhile. Nothing is visible before the rename: a text that
   // fails the check, or a refused store, still changes nothing. The first store of a day
   // writes its backup before anything else takes room on the disk.
-  std::future<std::unique_ptr<archivo::Reemplazo>> escritura;
+  if (!obrero_) obrero_ = std::make_unique<Obrero>();
+  std::optional<Encargo<std::unique_ptr<archivo::Reemplazo>>> escritura;
   if (!tocaCopia && fs::is_directory(Datos::carpeta()))
-    escritura = std::async(std::launch::async, [&datos, texto] {
-      return std::make_unique<archivo::Reemplazo>(datos, texto);
-    });
-  const std::optional<std::int64_t> revNueva = rev(texto);
+    escritura.emplace(obrero_->encarga([&datos, texto] {
+      return std::make_unique<archivo::Reemplazo>(datos, texto, archivo::Hora::atrasada);
+    }));
+  // The one copy of the text that ultimo_ needs anyway is made first, with room for the
+  // parser's padding, so that the parser reads it where it is.
+  entrante_.reserve(texto.size() + simdjson::SIMDJSON_PADDING);
+  entrante_.assign(texto);
+  const std::optional<std::int64_t> revNueva = revSinCopia(entrante_);
   if (!revNueva) return {{"ok", false}, {"error", "datos no válidos"}};
 
   std::optional<std::string> actual;
@@ -249,11 +264,14 @@ Json Almacen::guarda(std::string_view texto, std::int64_t base) {
     }
   }
 
-  iguala(ultimo_, texto);
+  ultimo_.swap(entrante_);
   if (conocido_) conocido_->esUltimo = false;
   try {
-    std::unique_ptr<archivo::Reemplazo> nueva = escritura.valid() ? escritura.get() : nullptr;
-    conoce(nueva ? nueva->confirma() : Datos::escribe(texto), *revNueva, true);
+    std::unique_ptr<archivo::Reemplazo> nueva = escritura ? escritura->toma() : nullptr;
+    auto anterior = std::make_shared<archivo::Retenido>(datos);
+    conoce(nueva ? nueva->confirma() : Datos::escribe(texto), *revNueva, true, true);
+    // Before the next text is written, so that the disk never holds three of them.
+    obrero_->deja([anterior = std::move(anterior)]() mutable { anterior.reset(); });
   } catch (const std::system_error& e) {
     return fallo(e);
   }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,6 +13,7 @@
 #include "platform/archivo.h"
 #include "platform/fecha.h"
 #include "platform/json.h"
+#include "platform/obrero.h"
 
 namespace orvesta {
 
@@ -52,7 +54,8 @@ class Almacen {
   // with that identity) with ultimo_.
   std::optional<std::int64_t> sinCambios(const archivo::Identidad& ahora,
                                          const std::string* leido) const;
-  void conoce(const archivo::Identidad& identidad, std::int64_t rev, bool esUltimo);
+  // `escrito`: the file is one of our own writes, whose time stamp vouches for it at once.
+  void conoce(const archivo::Identidad& identidad, std::int64_t rev, bool esUltimo, bool escrito);
 
   std::function<void()> refresca_;
   Reloj reloj_;
@@ -62,10 +65,14 @@ class Almacen {
     archivo::Identidad identidad;
     std::int64_t rev;
     bool esUltimo;  // ultimo_ holds this file's text
-    bool seguro;    // seen long enough after its last change for the identity to vouch for it
+    bool seguro;    // written here, or seen long enough after its last change, for the identity
+                    // to vouch for it
   };
   std::optional<Conocido> conocido_;
   std::string ultimo_;
+  std::string entrante_;  // guarda's copy of the text it checks; its memory is reused
+  // Writes a stored text while guarda checks it, and lets replaced files go after the reply.
+  std::unique_ptr<Obrero> obrero_;
 };
 
 }  // namespace orvesta

@@ -57,7 +57,7 @@ std::string lee() {
 
 archivo::Identidad escribe(std::string_view texto) {
   archivo::creaCarpetas(carpeta(), 0700);
-  return archivo::escribeAtomico(archivo(), texto);
+  return archivo::escribeAtomico(archivo(), texto, archivo::Hora::atrasada);
 }
 
 }  // namespace orvesta::Datos

@@ -22,8 +22,8 @@ void muda();
 // The whole data file, which must be valid UTF-8.
 std::string lee();
 
-// Creates the folder (0700) if needed, then replaces the data file atomically.
-// Returns the new file's identity.
+// Creates the folder (0700) if needed, then replaces the data file atomically, its time stamp
+// put in the past (archivo::Hora::atrasada). Returns the new file's identity.
 archivo::Identidad escribe(std::string_view texto);
 
 // Where the folder is: `tovelDatos` exactly as given when set; else under the XDG data home

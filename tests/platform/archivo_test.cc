@@ -74,6 +74,26 @@ TEST(EscribeAtomico, UnLectorNuncaVeUnArchivoAMedias) {
   EXPECT_GT(lecturas, 0);
 }
 
+// An in-place write right after the replacement must move the identity, even within the tick
+// of the kernel's clock that stamped the replacement.
+TEST(EscribeAtomico, LaHoraAtrasadaDelataCualquierEscrituraPosterior) {
+  CarpetaTemporal t;
+  const fs::path destino = t.ruta() / "datos.json";
+  timespec antes{};
+  ::clock_gettime(CLOCK_REALTIME, &antes);
+  const archivo::Identidad escrita =
+      archivo::escribeAtomico(destino, "uno", archivo::Hora::atrasada);
+  EXPECT_LE(escrita.modificado, (std::int64_t(antes.tv_sec) - 1) * 1000000000);
+  EXPECT_EQ(archivo::identidad(destino), escrita);
+
+  escribeArchivo(destino, "dos");
+  const auto despues = archivo::identidad(destino);
+  ASSERT_TRUE(despues);
+  EXPECT_EQ(despues->nodo, escrita.nodo);
+  EXPECT_EQ(despues->tamano, escrita.tamano);
+  EXPECT_GT(despues->modificado, escrita.modificado);
+}
+
 TEST(Temporales, NombresReconocidos) {
   struct Caso {
     const char* nombre;

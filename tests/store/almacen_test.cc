@@ -375,6 +375,30 @@ TEST_F(AlmacenSinDisco, DiscoLleno) {
   });
 }
 
+// The data file, today's backup and the new text while it is written: room for three
+// documents is enough however fast the stores come, since each replaced file is let go
+// before the next text is written.
+TEST_F(AlmacenSinDisco, NuncaGuardaTresDocumentosALaVez) {
+  const std::size_t kDocumento = 256 * 1024;
+  enTmpfs(3 * kDocumento + 64 * 1024, [&] {
+    auto documento = [&](int rev) {
+      const std::string cabeza = R"({"rev":)" + std::to_string(rev) + R"(,"x":")";
+      return cabeza + std::string(kDocumento - cabeza.size() - 2, 'x') + "\"}";
+    };
+    datos(documento(1));
+    Almacen a = nuevo();
+    for (int rev = 1; rev < 40; ++rev) {
+      Json r = a.guarda(documento(rev + 1), rev);
+      if (r != Json{{"ok", true}}) {
+        std::fprintf(stderr, "store %d: %s\n", rev, r.dump().c_str());
+        return 1;
+      }
+    }
+    EXIGE(enDisco() == documento(40));
+    return 0;
+  });
+}
+
 TEST_F(AlmacenSinDisco, CargaNoPuedeApartarElDanado) {
   enTmpfs(1 << 20, [&] {
     datos("roto");
