@@ -30,7 +30,8 @@ Titulo titulo(const std::vector<Evento>& eventos, fecha::Instante ahora) {
     }
   }
   Titulo salida;
-  salida.texto = siguiente ? cuanto(*siguiente, ahora) : std::string();
+  const std::string cuenta = siguiente ? cuanto(*siguiente, ahora) : std::string();
+  if (!cuenta.empty()) salida.texto = " " + cuenta;
   const Evento* nombrado = siguiente ? siguiente : (eventos.empty() ? nullptr : &eventos.front());
   salida.ayuda = nombrado ? nombrado->t + ", " + nombrado->ini + " a " + nombrado->fin : "Orvesta";
   return salida;

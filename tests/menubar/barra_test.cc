@@ -127,7 +127,7 @@ TEST_F(BarraEnBus, PropiedadesDelElemento) {
   EXPECT_EQ(texto(barra, "Id"), "orvesta");
   EXPECT_EQ(texto(barra, "Title"), "Orvesta");
   EXPECT_EQ(texto(barra, "Status"), "Active");
-  EXPECT_EQ(texto(barra, "XAyatanaLabelGuide"), "en 60 min");
+  EXPECT_EQ(texto(barra, "XAyatanaLabelGuide"), " en 60 min");
   Variante menu = prueba::propiedad(barra.nombre(), Barra::kRuta, kSni, "Menu");
   ASSERT_TRUE(menu);
   EXPECT_STREQ(g_variant_get_string(menu.get(), nullptr), "/MenuBar");
@@ -201,7 +201,7 @@ TEST_F(BarraEnBus, EtiquetaYAyudaSiguenAlResumen) {
 
   resumen = completo();
   barra.titulo();
-  EXPECT_EQ(texto(barra, "XAyatanaLabel"), "en 12 min");
+  EXPECT_EQ(texto(barra, "XAyatanaLabel"), " en 12 min");
   EXPECT_EQ(ayuda(), "Reunión con Ana, 10:00 a 11:00");
   EXPECT_TRUE(espera([&] { return etiquetas.size() == 1; }));
 
@@ -210,7 +210,7 @@ TEST_F(BarraEnBus, EtiquetaYAyudaSiguenAlResumen) {
   EXPECT_EQ(texto(barra, "XAyatanaLabel"), "");
   EXPECT_EQ(ayuda(), "Orvesta");
   EXPECT_TRUE(espera([&] { return etiquetas.size() == 2; }));
-  EXPECT_EQ(etiquetas, (std::vector<std::string>{"en 12 min|en 60 min", "|en 60 min"}));
+  EXPECT_EQ(etiquetas, (std::vector<std::string>{" en 12 min| en 60 min", "| en 60 min"}));
   g_dbus_connection_signal_unsubscribe(bus, sub);
   g_object_unref(bus);
 }
@@ -225,7 +225,7 @@ TEST_F(BarraEnBus, ElRelojRehaceElTituloCadaMinuto) {
   ASSERT_TRUE(espera([&] { return resumenes > antes; }, 75));
   EXPECT_GE(steady_clock::now() - inicio, seconds(59));
   EXPECT_EQ(resumenes, antes + 1);
-  EXPECT_EQ(barra.actual().texto, "en 12 min");
+  EXPECT_EQ(barra.actual().texto, " en 12 min");
 }
 
 TEST_F(BarraEnBus, ElMenuSeRehaceAlAbrirse) {
@@ -324,7 +324,7 @@ TEST(SinSesion, ElElementoCallaYElRestoSigue) {
   EXPECT_EQ(barra.nombre(), "");
   EXPECT_FALSE(barra.registrada());
   barra.titulo();
-  EXPECT_EQ(barra.actual().texto, "en 12 min");
+  EXPECT_EQ(barra.actual().texto, " en 12 min");
   barra.reconstruye();
   EXPECT_EQ(resumenes, 3);  // the first build, the title, the rebuild
 }

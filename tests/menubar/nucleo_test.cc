@@ -39,7 +39,7 @@ TEST(BandejaConNucleo, MarcarUnaTareaDesdeElMenuCambiaElArchivo) {
   ASSERT_TRUE(espera([&] { return prueba::hayDueno(barra.nombre()); }));
 
   barra.titulo();
-  EXPECT_EQ(barra.actual().texto, "en 12 min");
+  EXPECT_EQ(barra.actual().texto, " en 12 min");
   EXPECT_EQ(barra.actual().ayuda, "Reunión con Ana, 10:00 a 11:00");
 
   const auto filas = abre(barra);

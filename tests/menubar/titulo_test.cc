@@ -59,14 +59,14 @@ TEST(Titulo, EligeElPrimeroFuturoEnElOrdenDeLaLista) {
     const char* texto;
     const char* ayuda;
   } casos[] = {
-      {"treinta segundos", {evento("Café", 30, "9:00", "9:30")}, "en 1 min", "Café, 9:00 a 9:30"},
+      {"treinta segundos", {evento("Café", 30, "9:00", "9:30")}, " en 1 min", "Café, 9:00 a 9:30"},
       {"el posterior va primero",
        {evento("Tarde", 50 * 60, "15:00", "16:00"), evento("Pronto", 5 * 60, "14:15", "14:30")},
-       "en 50 min",
+       " en 50 min",
        "Tarde, 15:00 a 16:00"},
       {"pasados se saltan",
        {evento("Antes", -600), evento("Luego", 20 * 60, "12:20", "13:00")},
-       "en 20 min",
+       " en 20 min",
        "Luego, 12:20 a 13:00"},
       {"a 0.3 s: sin texto, pero nombrado",
        {evento("Ya", 0.3, "8:00", "8:10")},
@@ -76,6 +76,10 @@ TEST(Titulo, EligeElPrimeroFuturoEnElOrdenDeLaLista) {
        {evento("Uno", -3600, "7:00", "8:00"), evento("Dos", -60, "8:59", "9:30")},
        "",
        "Uno, 7:00 a 8:00"},
+      {"a 60 min justos",
+       {evento("Hora", 60 * 60, "13:00", "14:00")},
+       " en 60 min",
+       "Hora, 13:00 a 14:00"},
       {"en 61 min", {evento("Lejos", 61 * 60, "13:00", "14:00")}, "", "Lejos, 13:00 a 14:00"},
       {"nada hoy", {}, "", "Orvesta"},
   };
@@ -88,7 +92,7 @@ TEST(Titulo, EligeElPrimeroFuturoEnElOrdenDeLaLista) {
 
 TEST(Titulo, UnEventoQueEmpiezaJustoAhoraYaNoEsElSiguiente) {
   const Titulo t = titulo({evento("Ahora", 0), evento("Después", 120)}, kAhora);
-  EXPECT_EQ(t.texto, "en 2 min");
+  EXPECT_EQ(t.texto, " en 2 min");
   EXPECT_EQ(t.ayuda, "Después, 10:00 a 11:00");
 }
 
