@@ -128,6 +128,14 @@ Barra::Barra(AccionesBarra acciones, std::filesystem::path temaIconos)
                      return TRUE;
                    }),
                    this);
+  g_signal_connect(raiz_.get(), DBUSMENU_MENUITEM_SIGNAL_EVENT,
+                   G_CALLBACK(+[](DbusmenuMenuitem*, const char* evento, GVariant*, guint,
+                                  gpointer yo) -> gboolean {
+                     if (std::string_view(evento) == DBUSMENU_MENUITEM_EVENT_OPENED)
+                       static_cast<Barra*>(yo)->reconstruye();
+                     return FALSE;
+                   }),
+                   this);
   reconstruye();
 
   GError* e = nullptr;
@@ -233,6 +241,7 @@ void Barra::titulo() {
         bus_.get(), nullptr, kRuta, "org.freedesktop.DBus.Properties", "PropertiesChanged",
         g_variant_new("(sa{sv}as)", kInterfaz, &cambios, nullptr), nullptr);
   }
+  pon(r);
 }
 
 void Barra::reloj() {
@@ -246,12 +255,17 @@ void Barra::reloj() {
       this));
 }
 
-void Barra::reconstruye() {
+void Barra::reconstruye() { pon(acciones_.resumen ? acciones_.resumen() : std::nullopt); }
+
+void Barra::pon(const std::optional<Resumen>& r) {
+  std::vector<Entrada> nuevo = entradas(r);
+  // The same menu keeps its items, so the ids a panel holds stay good and nothing flickers.
+  if (!menu_.empty() && nuevo == menu_) return;
   GList* viejos = dbusmenu_menuitem_take_children(raiz_.get());
   g_list_free_full(viejos, g_object_unref);
   entradas_.clear();
-  const std::optional<Resumen> r = acciones_.resumen ? acciones_.resumen() : std::nullopt;
-  for (Entrada& e : entradas(r)) {
+  menu_ = nuevo;
+  for (Entrada& e : nuevo) {
     DbusmenuMenuitem* mi = item(e);
     if (e.accion != Accion::ninguna) {
       g_signal_connect(mi, DBUSMENU_MENUITEM_SIGNAL_ITEM_ACTIVATED, G_CALLBACK(&Barra::alActivar),

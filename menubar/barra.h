@@ -45,11 +45,13 @@ class Barra {
   Barra(const Barra&) = delete;
   Barra& operator=(const Barra&) = delete;
 
-  // Recomputes the label and the tooltip from the current summary.
+  // Recomputes the label and the tooltip from the current summary; the menu follows it too,
+  // so a panel that shows its last copy of the menu while it asks for a new one shows today's.
   void titulo();
   // Starts the title clock: titulo() every 60 seconds.
   void reloj();
-  // Rebuilds the menu; panels cause it through the menu's about-to-show.
+  // Rebuilds the menu from a fresh summary; panels cause it when they open the menu
+  // (about-to-show, or the root's "opened" event).
   void reconstruye();
 
   // The item's name on the bus (empty without a bus).
@@ -70,6 +72,7 @@ class Barra {
   void registra();
   void emite(const char* senal, GVariant* parametros);
   void ejecuta(const Entrada& e);
+  void pon(const std::optional<Resumen>& r);
 
   AccionesBarra acciones_;
   Objeto<GDBusConnection> bus_;
@@ -84,6 +87,7 @@ class Barra {
 
   Objeto<DbusmenuServer> servidor_;
   Objeto<DbusmenuMenuitem> raiz_;
+  std::vector<Entrada> menu_;        // what the items show now
   std::map<int, Entrada> entradas_;  // by dbusmenu item id, for the current build
   std::deque<Entrada> pendientes_;   // clicked, run from the main loop
   Fuente ejecutor_, reloj_;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iostream>
 #include <stdexcept>
 
@@ -302,13 +303,75 @@ TEST_F(BarraEnBus, UnClicEnUnMenuViejoNoHaceNada) {
   ASSERT_TRUE(espera([&] { return prueba::hayDueno(barra.nombre()); }));
   resumen = completo();
   const int viejo = idDe(abre(barra), "Llamar al banco");
-  abre(barra);  // opened again: new items
+  // Opened again on the same day: the same items, and a click on them still counts.
+  EXPECT_EQ(idDe(abre(barra), "Llamar al banco"), viejo);
+  resumen->tareas[0].t = "Llamar al banco, otra vez";
+  abre(barra);  // the task changed: new items
   std::string error;
   gdbus(barra.nombre(), Barra::kRutaMenu, std::string(kMenu) + ".Event",
         {std::to_string(viejo), "clicked", "<''>", "0"}, &error);
   clic(barra, idDe(abre(barra), "Chat"));
   ASSERT_TRUE(espera([&] { return idas.size() == 1; }));
   EXPECT_TRUE(alternas.empty());
+}
+
+// Panels show the copy of the menu they already hold while they ask for a new one, and some
+// only send the root's "opened" event: the copy follows every refresh and that event as well.
+TEST_F(BarraEnBus, ElMenuQueLeeUnPanelEstaAlDia) {
+  Barra barra(acciones());
+  ASSERT_TRUE(espera([&] { return prueba::hayDueno(barra.nombre()); }));
+  auto lee = [&] {
+    std::string error;
+    Variante l = gdbus(barra.nombre(), Barra::kRutaMenu, std::string(kMenu) + ".GetLayout",
+                       {"0", "int32 -1", "[]"}, &error);
+    EXPECT_TRUE(l) << error;
+    return l ? prueba::textos(prueba::filas(l.get())) : std::vector<std::string>{};
+  };
+  ASSERT_FALSE(lee().empty());
+  EXPECT_EQ(lee()[0], "(Nada pendiente para hoy)");
+
+  std::vector<guint32> revisiones;
+  GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+  const guint sub = g_dbus_connection_signal_subscribe(
+      bus, nullptr, kMenu, "LayoutUpdated", Barra::kRutaMenu, nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
+      +[](GDBusConnection*, const char*, const char*, const char*, const char*, GVariant* p,
+          gpointer d) {
+        guint32 revision = 0;
+        gint32 padre = -1;
+        g_variant_get(p, "(ui)", &revision, &padre);
+        if (padre == 0) static_cast<std::vector<guint32>*>(d)->push_back(revision);
+      },
+      &revisiones, nullptr);
+
+  resumen = completo();
+  barra.titulo();  // the refresh after a change to the data
+  EXPECT_TRUE(espera([&] { return !revisiones.empty(); }));
+  auto menu = lee();
+  ASSERT_GE(menu.size(), 2u);
+  EXPECT_EQ(menu[0], "(Hoy)");
+  EXPECT_EQ(menu[1], "Reunión con Ana\u200310:00 [chat-message-new-symbolic]");
+
+  // The same summary again changes nothing a panel holds.
+  const std::size_t antes = revisiones.size();
+  barra.titulo();
+  espera([] { return false; }, 0.3);
+  EXPECT_EQ(revisiones.size(), antes);
+
+  resumen->tareas.clear();
+  resumen->crono.reset();
+  const int resumenesAntes = resumenes;
+  std::string error;
+  EXPECT_TRUE(gdbus(barra.nombre(), Barra::kRutaMenu, std::string(kMenu) + ".Event",
+                    {"0", "opened", "<''>", "0"}, &error))
+      << error;
+  EXPECT_TRUE(espera([&] { return resumenes > resumenesAntes; }));
+  menu = lee();
+  EXPECT_EQ(std::count(menu.begin(), menu.end(), "(Tareas)"), 0) << ::testing::PrintToString(menu);
+  EXPECT_EQ(std::count_if(menu.begin(), menu.end(),
+                          [](const std::string& l) { return l.starts_with("Parar tiempo de"); }),
+            0);
+  g_dbus_connection_signal_unsubscribe(bus, sub);
+  g_object_unref(bus);
 }
 
 // Run by its own test entry with an unreachable session bus.
