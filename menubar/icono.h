@@ -28,7 +28,8 @@ Pixmap pixmap(int alto, std::uint32_t rgb = kGrisIcono);
 // The symbolic icon's name in icon themes (data/icons/hicolor/scalable/apps).
 inline constexpr const char* kNombreIcono = "com.kavrel.Orvesta-symbolic";
 
-// The heights offered to panels: the common panel sizes and their doubles for HiDPI.
-inline constexpr int kAlturas[] = {16, 22, 24, 32, 44, 48, 64};
+// The heights offered to panels: the drawing's own 20 x 14 and its double, where one pixel is
+// one point (half a point) of the drawing, then the common panel sizes and their doubles.
+inline constexpr int kAlturas[] = {14, 16, 22, 24, 28, 32, 44, 48, 64};
 
 }  // namespace orvesta

@@ -152,6 +152,9 @@ TEST_F(BarraEnBus, PropiedadesDelElemento) {
     EXPECT_EQ(px[((h * 85 / 100) * w + w / 2) * 4], 255) << h;
     g_variant_unref(bytes);
   }
+  // The drawing's own size and its double are there, then panel sizes.
+  EXPECT_NE(std::find(tamanos.begin(), tamanos.end(), std::pair(20, 14)), tamanos.end());
+  EXPECT_NE(std::find(tamanos.begin(), tamanos.end(), std::pair(40, 28)), tamanos.end());
   EXPECT_NE(std::find(tamanos.begin(), tamanos.end(), std::pair(31, 22)), tamanos.end());
   EXPECT_NE(std::find(tamanos.begin(), tamanos.end(), std::pair(63, 44)), tamanos.end());
 }

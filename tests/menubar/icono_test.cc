@@ -66,7 +66,7 @@ TEST(Icono, PixelesArgbEnOrdenDeRedYSinPremultiplicar) {
 TEST(Icono, TamanosDePanel) {
   struct Caso {
     int alto, ancho;
-  } casos[] = {{16, 23}, {22, 31}, {24, 34}, {44, 63}, {48, 69}};
+  } casos[] = {{14, 20}, {16, 23}, {22, 31}, {24, 34}, {28, 40}, {44, 63}, {48, 69}};
   for (const Caso& c : casos) {
     const Pixmap p = pixmap(c.alto);
     EXPECT_EQ(p.ancho, c.ancho) << c.alto;
@@ -77,6 +77,24 @@ TEST(Icono, TamanosDePanel) {
   const double e = 22 / 14.0, dx = (31 - 20 * e) / 2;
   const int x = static_cast<int>(7.3 * e + dx), y = static_cast<int>(8.2 * e);
   EXPECT_LT(p.argb[(static_cast<std::size_t>(y) * p.ancho + x) * 4], 64);
+}
+
+TEST(Icono, ADosCientosPorCientoUnPixelEsUnPunto) {
+  const Pixmap p = pixmap(14);
+  ASSERT_EQ(p.ancho, 20);
+  auto a = [&](int x, int y) { return p.argb[(static_cast<std::size_t>(y) * 20 + x) * 4]; };
+  struct Caso {
+    const char* nombre;
+    int x, y, alfa;
+  } casos[] = {
+      {"recorte redondo", 7, 8, 0},
+      {"recorte aplanado", 12, 7, 0},
+      {"bajo el recorte aplanado", 12, 9, 255},
+      {"base", 10, 12, 255},
+      {"círculo izquierdo", 3, 9, 255},
+      {"esquina", 0, 0, 0},
+  };
+  for (const Caso& c : casos) EXPECT_EQ(a(c.x, c.y), c.alfa) << c.nombre;
 }
 
 struct Libera {
