@@ -210,7 +210,8 @@ Json Almacen::guarda(std::string_view texto, std::int64_t base) {
   // writes its backup before anything else takes room on the disk.
   if (!obrero_) obrero_ = std::make_unique<Obrero>();
   std::optional<Encargo<std::unique_ptr<archivo::Reemplazo>>> escritura;
-  if (!tocaCopia && fs::is_directory(Datos::carpeta()))
+  std::error_code ec;  // a folder that cannot be looked at is left to the write to report
+  if (!tocaCopia && fs::is_directory(Datos::carpeta(), ec))
     escritura.emplace(obrero_->encarga([&datos, texto] {
       return std::make_unique<archivo::Reemplazo>(datos, texto, archivo::Hora::atrasada);
     }));

@@ -293,6 +293,24 @@ TEST_F(AlmacenTest, GuardaApartaUnDanadoQueNingunaCopiaGuarda) {
   EXPECT_EQ(enDisco(), R"({"rev":3})");
 }
 
+TEST_F(AlmacenTest, UnaCarpetaQueNoSePuedeMirarEsUnaRespuestaNoUnaCaida) {
+  // A folder that names itself: every look at it fails, and not with "no such file".
+  fs::remove_all(Datos::carpeta());
+  fs::create_directory_symlink(Datos::carpeta().filename(), Datos::carpeta());
+  struct Restaura {
+    ~Restaura() {
+      fs::remove(Datos::carpeta());
+      fs::create_directories(Datos::carpeta());
+    }
+  } restaura;
+  Almacen a = nuevo();
+  Json g = a.guarda(R"({"rev":1})", 0);
+  EXPECT_EQ(g["ok"], false);
+  EXPECT_TRUE(g["error"].is_string() && !g["error"].get<std::string>().empty()) << g;
+  EXPECT_EQ(a.carga(), (Json{{"json", "{"}, {"aviso", ""}}));
+  EXPECT_EQ(refrescos, 0);
+}
+
 // Writes over the data file's bytes without replacing the file, as some editors and sync tools
 // do: same file, same size.
 void enSuSitio(const std::string& texto) {
