@@ -67,8 +67,12 @@ namespace {
 std::optional<std::int64_t> revDe(simdjson::simdjson_result<simdjson::dom::element> analizado) {
   simdjson::dom::object objeto;
   if (analizado.get_object().get(objeto) != simdjson::SUCCESS) return std::nullopt;
-  simdjson::dom::element r;
-  if (objeto["rev"].get(r) != simdjson::SUCCESS) return std::nullopt;
+  // A repeated "rev" counts by its last occurrence, as in the page's own JSON.parse.
+  std::optional<simdjson::dom::element> ultima;
+  for (auto [clave, valor] : objeto)
+    if (clave == "rev") ultima = valor;
+  if (!ultima) return std::nullopt;
+  const simdjson::dom::element r = *ultima;
   switch (r.type()) {
     case simdjson::dom::element_type::INT64:
       return std::int64_t(r);

@@ -61,6 +61,8 @@ TEST_F(AlmacenTest, RevSoloDeDocumentosValidos) {
       {R"({"rev":1e2})", 100},
       {R"(  {"rev":0}  )", 0},
       {R"({"rev":9223372036854775807})", INT64_MAX},
+      {R"({"rev":1,"x":0,"rev":2})", 2},  // the last one, as the page's own parser reads it
+      {R"({"rev":1,"rev":"2"})", std::nullopt},
       {R"({"rev":2.5})", std::nullopt},
       {R"({"rev":"3"})", std::nullopt},
       {R"({"rev":true})", std::nullopt},
