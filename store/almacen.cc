@@ -1,7 +1,5 @@
 #include "store/almacen.h"
 
-#include <fcntl.h>
-#include <stdio.h>
 #include <sys/stat.h>
 #include <time.h>
 
@@ -122,11 +120,8 @@ void Almacen::aparta() const {
   for (int n = 1;; ++n) {
     std::string nombre = "dañado-" + sello + (n > 1 ? "-" + std::to_string(n) : "") + ".json";
     const fs::path destino = carpeta / nombre;
-    if (::renameat2(AT_FDCWD, Datos::archivo().c_str(), AT_FDCWD, destino.c_str(),
-                    RENAME_NOREPLACE) == 0)
-      return;
-    if (errno != EEXIST || n > 100)
-      throw std::system_error(errno, std::generic_category(), destino.string());
+    if (archivo::renombraSinPisar(Datos::archivo(), destino)) return;
+    if (n > 100) throw std::system_error(EEXIST, std::generic_category(), destino.string());
   }
 }
 

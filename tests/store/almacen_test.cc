@@ -12,6 +12,7 @@
 #include "store/datos.h"
 #include "tests/comun/aislado.h"
 #include "tests/comun/carpeta_temporal.h"
+#include "tests/platform/sin_renameat2.h"
 
 namespace orvesta {
 namespace {
@@ -311,6 +312,28 @@ TEST_F(AlmacenTest, UnaCarpetaQueNoSePuedeMirarEsUnaRespuestaNoUnaCaida) {
   EXPECT_TRUE(g["error"].is_string() && !g["error"].get<std::string>().empty()) << g;
   EXPECT_EQ(a.carga(), (Json{{"json", "{"}, {"aviso", ""}}));
   EXPECT_EQ(refrescos, 0);
+}
+
+// Where the rename cannot refuse to replace, damaged files are still set aside, never over
+// each other, and the backup is restored.
+TEST_F(AlmacenTest, ApartaSinElRenombradoQueNoPisa) {
+  auto r = prueba::sinRenameat2([&] {
+    copia("2024-04-30.json", R"({"rev":1})");
+    Almacen a = nuevo();
+    for (const char* danado : {"primero", "segundo"}) {
+      datos(danado);
+      EXIGE(a.carga()["json"] == R"({"rev":1})");
+    }
+    EXIGE(leeArchivo(Datos::carpeta() / "dañado-20240501-093012.json") == "primero");
+    EXIGE(leeArchivo(Datos::carpeta() / "dañado-20240501-093012-2.json") == "segundo");
+    copia("2024-05-01.json", R"({"rev":1})");
+    datos("tercero");
+    EXIGE(a.guarda(R"({"rev":2})", 0) == (Json{{"ok", true}}));
+    EXIGE(leeArchivo(Datos::carpeta() / "dañado-20240501-093012-3.json") == "tercero");
+    return 0;
+  });
+  if (!r) GTEST_SKIP() << "no seccomp filters here";
+  EXPECT_EQ(*r, 0) << "a check failed in the child: see its message above";
 }
 
 // Writes over the data file's bytes without replacing the file, as some editors and sync tools
