@@ -5,6 +5,8 @@
 
 #include <simdjson.h>
 
+#include "platform/json_dom.h"
+
 namespace orvesta {
 namespace {
 
@@ -40,7 +42,36 @@ Json convierte(simdjson::dom::element e) {
   return nullptr;
 }
 
+// The same document with every number that simdjson refuses written as a double, or nothing
+// when the text is no JSON at all. nlohmann's parser is as strict as simdjson's otherwise.
+std::optional<std::string> reescrito(std::string_view texto) {
+  Json arbol = Json::parse(texto, nullptr, false);
+  if (arbol.is_discarded()) return std::nullopt;
+  return arbol.dump();
+}
+
+// Parses `texto` again when `resultado`, its first parse, failed on a number.
+simdjson::simdjson_result<simdjson::dom::element> deNuevo(
+    simdjson::dom::parser& parser, std::string_view texto,
+    simdjson::simdjson_result<simdjson::dom::element> resultado) {
+  if (resultado.error() != simdjson::NUMBER_ERROR) return resultado;
+  const std::optional<std::string> otro = reescrito(texto);
+  if (!otro) return resultado;
+  // The tree keeps copies of its strings, so it does not refer to `otro` once parsed.
+  return parser.parse(*otro);
+}
+
 }  // namespace
+
+simdjson::simdjson_result<simdjson::dom::element> analiza(simdjson::dom::parser& parser,
+                                                          std::string_view texto) {
+  return deNuevo(parser, texto, parser.parse(texto.data(), texto.size()));
+}
+
+simdjson::simdjson_result<simdjson::dom::element> analiza(simdjson::dom::parser& parser,
+                                                          const std::string& texto) {
+  return deNuevo(parser, texto, parser.parse(texto));
+}
 
 simdjson::dom::parser& analizador() {
   // Its buffers grow to the largest text seen and are kept: a fresh parser spends more time
@@ -51,14 +82,13 @@ simdjson::dom::parser& analizador() {
 
 std::optional<Json> leeJson(std::string_view texto) {
   simdjson::dom::element raiz;
-  if (analizador().parse(texto.data(), texto.size()).get(raiz) != simdjson::SUCCESS)
-    return std::nullopt;
+  if (analiza(analizador(), texto).get(raiz) != simdjson::SUCCESS) return std::nullopt;
   return convierte(raiz);
 }
 
 bool esJson(std::string_view texto) {
   simdjson::dom::element raiz;
-  return analizador().parse(texto.data(), texto.size()).get(raiz) == simdjson::SUCCESS;
+  return analiza(analizador(), texto).get(raiz) == simdjson::SUCCESS;
 }
 
 bool esUtf8(std::string_view texto) { return simdjson::validate_utf8(texto.data(), texto.size()); }

@@ -11,6 +11,7 @@
 #include <simdjson.h>
 
 #include "platform/archivo.h"
+#include "platform/json_dom.h"
 #include "store/datos.h"
 
 namespace orvesta {
@@ -85,13 +86,13 @@ std::optional<std::int64_t> revDe(simdjson::simdjson_result<simdjson::dom::eleme
 
 // A text with room for the parser's padding after its end is read in place, not copied.
 std::optional<std::int64_t> revSinCopia(const std::string& texto) {
-  return revDe(analizador().parse(texto));
+  return revDe(analiza(analizador(), texto));
 }
 
 }  // namespace
 
 std::optional<std::int64_t> rev(std::string_view texto) {
-  return revDe(analizador().parse(texto.data(), texto.size()));
+  return revDe(analiza(analizador(), texto));
 }
 
 Almacen::Almacen(std::function<void()> refresca, Reloj reloj)

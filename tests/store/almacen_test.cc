@@ -64,6 +64,10 @@ TEST_F(AlmacenTest, RevSoloDeDocumentosValidos) {
       {R"({"rev":9223372036854775807})", INT64_MAX},
       {R"({"rev":1,"x":0,"rev":2})", 2},  // the last one, as the page's own parser reads it
       {R"({"rev":1,"rev":"2"})", std::nullopt},
+      // Integers beyond 64 bits are JSON too; JSON.stringify writes 2e19 this way.
+      {R"({"rev":3,"x":[20000000000000000000,-100000000000000000000]})", 3},
+      {R"({"rev":20000000000000000000})", std::nullopt},
+      {R"({"rev":3,"x":20000000000000000000)", std::nullopt},
       {R"({"rev":2.5})", std::nullopt},
       {R"({"rev":"3"})", std::nullopt},
       {R"({"rev":true})", std::nullopt},
@@ -105,6 +109,16 @@ TEST_F(AlmacenTest, CargaUnDocumentoValido) {
   Almacen a = nuevo();
   EXPECT_EQ(a.carga(), (Json{{"json", R"({"rev":5,"notas":["á"]})"}}));
   EXPECT_EQ(a.ultimo(), R"({"rev":5,"notas":["á"]})");
+}
+
+TEST_F(AlmacenTest, UnNumeroGrandeNoEstropeaElDocumento) {
+  const std::string texto = R"({"rev":1,"id":20000000000000000000,"t":"ñ"})";
+  Almacen a = nuevo();
+  EXPECT_EQ(a.guarda(texto, 0), (Json{{"ok", true}}));
+  Almacen otro = nuevo();
+  EXPECT_EQ(otro.carga(), (Json{{"json", texto}}));
+  EXPECT_EQ(otro.guarda(R"({"rev":2})", 1), (Json{{"ok", true}}));
+  EXPECT_EQ(nombres(Datos::carpeta()), (std::vector<std::string>{"copias", "datos.json"}));
 }
 
 TEST_F(AlmacenTest, CargaRecuperaDeLaCopiaMasNuevaUtil) {

@@ -148,6 +148,8 @@ TEST(DecodificaResumen, TodoONada) {
       {"/eventos/0/ms", "1704067200000", true},
       {"/dinero/porCobrar", "-3", true},
       {"/dinero/meta", "18446744073709551615", true},
+      {"/dinero/meta", "20000000000000000000", true},  // beyond 64 bits, still a number
+      {"/habitos/0/racha", "20000000000000000000", false},
       {"/avisos/0/ms", "\"1704067200000\"", false},
       // Bool: true or false only.
       {"/tareas/0/hecha", "1", false},

@@ -1,0 +1,31 @@
+#include "platform/json.h"
+
+#include <gtest/gtest.h>
+
+namespace orvesta {
+namespace {
+
+TEST(LeeJson, CualquierNumeroDeJson) {
+  struct Caso {
+    const char* texto;
+    std::optional<Json> arbol;
+  } casos[] = {
+      {R"({"a":1,"b":-2,"c":2.5})", Json{{"a", 1}, {"b", -2}, {"c", 2.5}}},
+      {"18446744073709551615", Json(UINT64_MAX)},
+      // Beyond 64 bits: a double, as in the page's own JavaScript.
+      {R"({"que":"guarda","base":20000000000000000000})", Json{{"que", "guarda"}, {"base", 2e19}}},
+      {"[-100000000000000000000]", Json::array({-1e20})},
+      {"[20000000000000000000,]", std::nullopt},
+      {"[20000000000000000000] x", std::nullopt},
+      {"[20000000000000000000,\"\xff\"]", std::nullopt},
+      {"[01]", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const Caso& c : casos) {
+    EXPECT_EQ(leeJson(c.texto), c.arbol) << c.texto;
+    EXPECT_EQ(esJson(c.texto), c.arbol.has_value()) << c.texto;
+  }
+}
+
+}  // namespace
+}  // namespace orvesta
