@@ -19,6 +19,14 @@ TEST(LeeJson, CualquierNumeroDeJson) {
       {"[20000000000000000000] x", std::nullopt},
       {"[20000000000000000000,\"\xff\"]", std::nullopt},
       {"[01]", std::nullopt},
+      // Half a surrogate pair, as JSON.stringify writes it, reads as U+FFFD; whole pairs and
+      // escaped backslashes stay as they are.
+      {R"(["a\ud83d", "\ude00b", "\ud83d\ude00", "\\ud83d", "\ud83d\u0041"])",
+       Json::array({"a\uFFFD", "\uFFFDb", "\U0001F600", "\\ud83d", "\uFFFDA"})},
+      {R"({"\"\ud83d":20000000000000000000})", Json{{"\"\uFFFD", 2e19}}},
+      {R"(["\ud83d)", std::nullopt},
+      {R"(["\ud83d\x"])", std::nullopt},
+      {R"(["\ud8"])", std::nullopt},
       {"", std::nullopt},
   };
   for (const Caso& c : casos) {

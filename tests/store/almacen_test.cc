@@ -68,6 +68,7 @@ TEST_F(AlmacenTest, RevSoloDeDocumentosValidos) {
       {R"({"rev":3,"x":[20000000000000000000,-100000000000000000000]})", 3},
       {R"({"rev":20000000000000000000})", std::nullopt},
       {R"({"rev":3,"x":20000000000000000000)", std::nullopt},
+      {R"({"rev":4,"t":"\ud83d"})", 4},  // half an emoji, as JSON.stringify writes it
       {R"({"rev":2.5})", std::nullopt},
       {R"({"rev":"3"})", std::nullopt},
       {R"({"rev":true})", std::nullopt},
@@ -111,8 +112,8 @@ TEST_F(AlmacenTest, CargaUnDocumentoValido) {
   EXPECT_EQ(a.ultimo(), R"({"rev":5,"notas":["á"]})");
 }
 
-TEST_F(AlmacenTest, UnNumeroGrandeNoEstropeaElDocumento) {
-  const std::string texto = R"({"rev":1,"id":20000000000000000000,"t":"ñ"})";
+TEST_F(AlmacenTest, LoQueJsonParseLeeNoEstropeaElDocumento) {
+  const std::string texto = R"({"rev":1,"id":20000000000000000000,"t":"ñ\ud83d"})";
   Almacen a = nuevo();
   EXPECT_EQ(a.guarda(texto, 0), (Json{{"ok", true}}));
   Almacen otro = nuevo();

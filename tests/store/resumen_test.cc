@@ -158,6 +158,7 @@ TEST(DecodificaResumen, TodoONada) {
       {"/gym/plan", "[]", true},
       // Strings, lists and records of the right kind.
       {"/eventos/0/t", "5", false},
+      {"/tareas/0/t", R"("Pan \ud83d")", true},  // half an emoji, cut by the script
       {"/ocultas", "[1]", false},
       {"/ocultas", "[]", true},
       {"/eventos", "{}", false},
