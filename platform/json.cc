@@ -16,8 +16,8 @@ Json convierte(simdjson::dom::element e) {
     case element_type::OBJECT: {
       Json objeto = Json::object();
       for (auto [clave, valor] : simdjson::dom::object(e)) {
-        // The first occurrence of a repeated key wins, as in simdjson's own lookups.
-        objeto.emplace(std::string(clave), convierte(valor));
+        // The last occurrence of a repeated key wins, as in JSON.parse.
+        objeto[std::string(clave)] = convierte(valor);
       }
       return objeto;
     }

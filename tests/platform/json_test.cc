@@ -19,6 +19,7 @@ TEST(LeeJson, CualquierNumeroDeJson) {
       {"[20000000000000000000] x", std::nullopt},
       {"[20000000000000000000,\"\xff\"]", std::nullopt},
       {"[01]", std::nullopt},
+      {R"({"que":"carga","que":"guarda"})", Json{{"que", "guarda"}}},  // the last, as JSON.parse
       // Half a surrogate pair, as JSON.stringify writes it, reads as U+FFFD; whole pairs and
       // escaped backslashes stay as they are.
       {R"(["a\ud83d", "\ude00b", "\ud83d\ude00", "\\ud83d", "\ud83d\u0041"])",
