@@ -200,6 +200,25 @@ Identidad escribeAtomico(const fs::path& destino, std::string_view bytes, Hora h
   return Reemplazo(destino, bytes, hora).confirma();
 }
 
+bool renombraSinPisar(const fs::path& origen, const fs::path& destino) {
+  if (::renameat2(AT_FDCWD, origen.c_str(), AT_FDCWD, destino.c_str(), RENAME_NOREPLACE) == 0)
+    return true;
+  if (errno == EEXIST) return false;
+  if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) falla(errno, destino);
+  if (::link(origen.c_str(), destino.c_str()) == 0) {
+    if (::unlink(origen.c_str()) == 0) return true;
+    const int error = errno;
+    ::unlink(destino.c_str());  // back as it was: one name only
+    falla(error, origen);
+  }
+  if (errno == EEXIST) return false;
+  struct stat st {};
+  if (::lstat(destino.c_str(), &st) == 0) return false;
+  if (errno != ENOENT) falla(errno, destino);
+  if (::rename(origen.c_str(), destino.c_str()) != 0) falla(errno, destino);
+  return true;
+}
+
 void creaCarpetas(const fs::path& ruta, std::optional<mode_t> modo) {
   struct stat st {};
   if (::stat(ruta.c_str(), &st) == 0) {

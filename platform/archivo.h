@@ -79,6 +79,12 @@ class Retenido {
 Identidad escribeAtomico(const std::filesystem::path& destino, std::string_view bytes,
                          Hora hora = Hora::escritura);
 
+// Renames `origen` to `destino` unless something is already there, in which case it returns
+// false and nothing moves. Throws on any other failure. Where the rename itself cannot refuse to
+// replace (NFS, eCryptfs, older ZFS), a hard link and an unlink do the same; without hard links
+// either, a look comes first.
+bool renombraSinPisar(const std::filesystem::path& origen, const std::filesystem::path& destino);
+
 // mkdir -p: creates every missing folder of `ruta`, each created one with exactly `modo`, or
 // with the default permissions (0777 less the umask) when no mode is given.
 // An existing folder is a success and keeps its permissions.

@@ -5,6 +5,8 @@
 
 #include <simdjson.h>
 
+#include "platform/json_dom.h"
+
 namespace orvesta {
 namespace {
 
@@ -14,8 +16,8 @@ Json convierte(simdjson::dom::element e) {
     case element_type::OBJECT: {
       Json objeto = Json::object();
       for (auto [clave, valor] : simdjson::dom::object(e)) {
-        // The first occurrence of a repeated key wins, as in simdjson's own lookups.
-        objeto.emplace(std::string(clave), convierte(valor));
+        // The last occurrence of a repeated key wins, as in JSON.parse.
+        objeto[std::string(clave)] = convierte(valor);
       }
       return objeto;
     }
@@ -40,7 +42,90 @@ Json convierte(simdjson::dom::element e) {
   return nullptr;
 }
 
+// The same document with every number that simdjson refuses written as a double, or nothing
+// when the text is no JSON at all. nlohmann's parser is as strict as simdjson's otherwise.
+std::optional<std::string> reescrito(std::string_view texto) {
+  Json arbol = Json::parse(texto, nullptr, false);
+  if (arbol.is_discarded()) return std::nullopt;
+  return arbol.dump();
+}
+
+bool esHex(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+// The value of the four hex digits at `i`, or nothing.
+std::optional<unsigned> cuatroHex(const std::string& t, std::size_t i) {
+  if (i + 4 > t.size()) return std::nullopt;
+  unsigned v = 0;
+  for (std::size_t k = i; k < i + 4; ++k) {
+    if (!esHex(t[k])) return std::nullopt;
+    v = v * 16 + unsigned(t[k] <= '9' ? t[k] - '0' : (t[k] | 0x20) - 'a' + 10);
+  }
+  return v;
+}
+
+bool esAlta(std::optional<unsigned> v) { return v && *v >= 0xD800 && *v <= 0xDBFF; }
+bool esBaja(std::optional<unsigned> v) { return v && *v >= 0xDC00 && *v <= 0xDFFF; }
+
+// JSON.stringify writes half a surrogate pair (an emoji cut in two by slice) as an escape that
+// strict parsers refuse, and JSON.parse reads it back. For the check each such escape becomes
+// U+FFFD, of the same length. True when anything changed.
+bool reparaSurrogados(std::string& t) {
+  bool cambiado = false, enCadena = false;
+  for (std::size_t i = 0; i < t.size(); ++i) {
+    if (t[i] == '"') enCadena = !enCadena;
+    if (!enCadena || t[i] != '\\' || i + 1 >= t.size()) continue;
+    if (t[i + 1] != 'u') {
+      ++i;  // the escaped character, a quote perhaps
+      continue;
+    }
+    const std::optional<unsigned> v = cuatroHex(t, i + 2);
+    if (esAlta(v) && i + 7 < t.size() && t[i + 6] == '\\' && t[i + 7] == 'u' &&
+        esBaja(cuatroHex(t, i + 8))) {
+      i += 11;  // a whole pair
+      continue;
+    }
+    if (esAlta(v) || esBaja(v)) {
+      t.replace(i + 2, 4, "fffd");
+      cambiado = true;
+    }
+    i += 5;
+  }
+  return cambiado;
+}
+
+// Parses `texto` again when `resultado`, its first parse, failed on something that JSON allows
+// and simdjson does not take: a lone surrogate escape, an integer beyond 64 bits.
+simdjson::simdjson_result<simdjson::dom::element> deNuevo(
+    simdjson::dom::parser& parser, std::string_view texto,
+    simdjson::simdjson_result<simdjson::dom::element> resultado) {
+  if (resultado.error() != simdjson::NUMBER_ERROR && resultado.error() != simdjson::STRING_ERROR)
+    return resultado;
+  // The tree keeps copies of its strings, so it never refers to these texts once parsed.
+  std::string reparado(texto);
+  if (reparaSurrogados(reparado)) {
+    resultado = parser.parse(reparado);
+  } else if (resultado.error() == simdjson::STRING_ERROR) {
+    return resultado;
+  }
+  if (resultado.error() != simdjson::NUMBER_ERROR) return resultado;
+  const std::optional<std::string> otro = reescrito(reparado);
+  if (!otro) return resultado;
+  return parser.parse(*otro);
+}
+
 }  // namespace
+
+simdjson::simdjson_result<simdjson::dom::element> analiza(simdjson::dom::parser& parser,
+                                                          std::string_view texto) {
+  return deNuevo(parser, texto, parser.parse(texto.data(), texto.size()));
+}
+
+simdjson::simdjson_result<simdjson::dom::element> analiza(simdjson::dom::parser& parser,
+                                                          const std::string& texto) {
+  return deNuevo(parser, texto, parser.parse(texto));
+}
 
 simdjson::dom::parser& analizador() {
   // Its buffers grow to the largest text seen and are kept: a fresh parser spends more time
@@ -51,14 +136,13 @@ simdjson::dom::parser& analizador() {
 
 std::optional<Json> leeJson(std::string_view texto) {
   simdjson::dom::element raiz;
-  if (analizador().parse(texto.data(), texto.size()).get(raiz) != simdjson::SUCCESS)
-    return std::nullopt;
+  if (analiza(analizador(), texto).get(raiz) != simdjson::SUCCESS) return std::nullopt;
   return convierte(raiz);
 }
 
 bool esJson(std::string_view texto) {
   simdjson::dom::element raiz;
-  return analizador().parse(texto.data(), texto.size()).get(raiz) == simdjson::SUCCESS;
+  return analiza(analizador(), texto).get(raiz) == simdjson::SUCCESS;
 }
 
 bool esUtf8(std::string_view texto) { return simdjson::validate_utf8(texto.data(), texto.size()); }

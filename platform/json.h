@@ -14,7 +14,9 @@ namespace orvesta {
 // JSON values inside the host: the page's message bodies, the replies, the records we build.
 using Json = nlohmann::json;
 
-// Parses a whole JSON text (strict: valid UTF-8, one value, nothing after it).
+// Parses a whole JSON text (strict: valid UTF-8, one value, nothing after it), taking what
+// JSON.parse takes besides: a repeated key by its last value, integers beyond 64 bits (as
+// doubles) and halves of surrogate pairs (as U+FFFD).
 // Parsing goes through simdjson because data documents can be megabytes long.
 std::optional<Json> leeJson(std::string_view texto);
 

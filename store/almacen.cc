@@ -1,7 +1,5 @@
 #include "store/almacen.h"
 
-#include <fcntl.h>
-#include <stdio.h>
 #include <sys/stat.h>
 #include <time.h>
 
@@ -13,6 +11,7 @@
 #include <simdjson.h>
 
 #include "platform/archivo.h"
+#include "platform/json_dom.h"
 #include "store/datos.h"
 
 namespace orvesta {
@@ -67,8 +66,12 @@ namespace {
 std::optional<std::int64_t> revDe(simdjson::simdjson_result<simdjson::dom::element> analizado) {
   simdjson::dom::object objeto;
   if (analizado.get_object().get(objeto) != simdjson::SUCCESS) return std::nullopt;
-  simdjson::dom::element r;
-  if (objeto["rev"].get(r) != simdjson::SUCCESS) return std::nullopt;
+  // A repeated "rev" counts by its last occurrence, as in the page's own JSON.parse.
+  std::optional<simdjson::dom::element> ultima;
+  for (auto [clave, valor] : objeto)
+    if (clave == "rev") ultima = valor;
+  if (!ultima) return std::nullopt;
+  const simdjson::dom::element r = *ultima;
   switch (r.type()) {
     case simdjson::dom::element_type::INT64:
       return std::int64_t(r);
@@ -83,13 +86,13 @@ std::optional<std::int64_t> revDe(simdjson::simdjson_result<simdjson::dom::eleme
 
 // A text with room for the parser's padding after its end is read in place, not copied.
 std::optional<std::int64_t> revSinCopia(const std::string& texto) {
-  return revDe(analizador().parse(texto));
+  return revDe(analiza(analizador(), texto));
 }
 
 }  // namespace
 
 std::optional<std::int64_t> rev(std::string_view texto) {
-  return revDe(analizador().parse(texto.data(), texto.size()));
+  return revDe(analiza(analizador(), texto));
 }
 
 Almacen::Almacen(std::function<void()> refresca, Reloj reloj)
@@ -118,11 +121,8 @@ void Almacen::aparta() const {
   for (int n = 1;; ++n) {
     std::string nombre = "dañado-" + sello + (n > 1 ? "-" + std::to_string(n) : "") + ".json";
     const fs::path destino = carpeta / nombre;
-    if (::renameat2(AT_FDCWD, Datos::archivo().c_str(), AT_FDCWD, destino.c_str(),
-                    RENAME_NOREPLACE) == 0)
-      return;
-    if (errno != EEXIST || n > 100)
-      throw std::system_error(errno, std::generic_category(), destino.string());
+    if (archivo::renombraSinPisar(Datos::archivo(), destino)) return;
+    if (n > 100) throw std::system_error(EEXIST, std::generic_category(), destino.string());
   }
 }
 
@@ -210,7 +210,8 @@ Json Almacen::guarda(std::string_view texto, std::int64_t base) {
   // writes its backup before anything else takes room on the disk.
   if (!obrero_) obrero_ = std::make_unique<Obrero>();
   std::optional<Encargo<std::unique_ptr<archivo::Reemplazo>>> escritura;
-  if (!tocaCopia && fs::is_directory(Datos::carpeta()))
+  std::error_code ec;  // a folder that cannot be looked at is left to the write to report
+  if (!tocaCopia && fs::is_directory(Datos::carpeta(), ec))
     escritura.emplace(obrero_->encarga([&datos, texto] {
       return std::make_unique<archivo::Reemplazo>(datos, texto, archivo::Hora::atrasada);
     }));

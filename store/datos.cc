@@ -14,7 +14,8 @@ namespace orvesta::Datos {
 namespace fs = std::filesystem;
 
 fs::path resuelveCarpeta(const char* tovelDatos, const char* xdgDataHome, const fs::path& home) {
-  if (tovelDatos) return fs::path(tovelDatos);
+  // As given; an empty value names the current folder, as an empty path does for a file URL.
+  if (tovelDatos) return fs::path(tovelDatos[0] ? tovelDatos : ".");
   // A relative XDG_DATA_HOME is invalid and ignored, as the XDG base directories say.
   if (xdgDataHome && xdgDataHome[0] == '/') return fs::path(xdgDataHome) / "Orvesta";
   return home / ".local/share/Orvesta";

@@ -26,8 +26,8 @@ std::string lee();
 // put in the past (archivo::Hora::atrasada). Returns the new file's identity.
 archivo::Identidad escribe(std::string_view texto);
 
-// Where the folder is: `tovelDatos` exactly as given when set; else under the XDG data home
-// (`xdgDataHome` when absolute, else `home` + ".local/share").
+// Where the folder is: `tovelDatos` as given when set (the current folder when empty); else
+// under the XDG data home (`xdgDataHome` when absolute, else `home` + ".local/share").
 std::filesystem::path resuelveCarpeta(const char* tovelDatos, const char* xdgDataHome,
                                       const std::filesystem::path& home);
 

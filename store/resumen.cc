@@ -3,6 +3,7 @@
 
 #include <simdjson.h>
 
+#include "platform/json_dom.h"
 #include "store/nucleo.h"
 
 namespace orvesta {
@@ -194,7 +195,7 @@ bool lee(element e, Resumen& v) {
 std::optional<Resumen> decodificaResumen(std::string_view texto) {
   simdjson::dom::parser parser;
   element raiz;
-  if (parser.parse(texto.data(), texto.size()).get(raiz) != SUCCESS) return std::nullopt;
+  if (analiza(parser, texto).get(raiz) != SUCCESS) return std::nullopt;
   Resumen r;
   if (!lee(raiz, r)) return std::nullopt;
   return r;

@@ -1,5 +1,6 @@
 #include "platform/archivo.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <atomic>
@@ -7,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/comun/aislado.h"
 #include "tests/comun/carpeta_temporal.h"
+#include "tests/platform/sin_renameat2.h"
 
 namespace orvesta {
 namespace {
@@ -117,6 +120,58 @@ TEST(Temporales, LimpiaSoloLosSuyos) {
     escribeArchivo(t.ruta() / n, "x");
   archivo::limpiaTemporales(t.ruta());
   EXPECT_EQ(nombres(t.ruta()), (std::vector<std::string>{".oculto", "datos.json", "notas.tmp"}));
+}
+
+// Both with the rename that refuses to replace and on a file system without it: a free name
+// takes the file, a taken one (a file, a folder, a dangling link) leaves everything in place.
+int renombraSinPisarEn(const fs::path& carpeta) {
+  const fs::path origen = carpeta / "datos.json";
+  enum class Hay { nada, archivo, carpeta, enlaceRoto };
+  for (bool origenEsCarpeta : {false, true}) {
+    for (Hay hay : {Hay::nada, Hay::archivo, Hay::carpeta, Hay::enlaceRoto}) {
+      std::error_code ec;
+      for (const auto& e : fs::directory_iterator(carpeta)) fs::remove_all(e.path(), ec);
+      if (origenEsCarpeta)
+        fs::create_directory(origen);
+      else
+        escribeArchivo(origen, "roto");
+      const fs::path destino = carpeta / "dañado.json";
+      if (hay == Hay::archivo) escribeArchivo(destino, "antes");
+      if (hay == Hay::carpeta) fs::create_directory(destino);
+      if (hay == Hay::enlaceRoto) fs::create_symlink("no-existe", destino);
+      const bool movido = archivo::renombraSinPisar(origen, destino);
+      EXIGE(movido == (hay == Hay::nada));
+      EXIGE(fs::exists(fs::symlink_status(origen)) == !movido);
+      if (movido)
+        EXIGE(origenEsCarpeta ? fs::is_directory(destino) : leeArchivo(destino) == "roto");
+      if (hay == Hay::archivo) EXIGE(leeArchivo(destino) == "antes");
+      if (hay == Hay::enlaceRoto) EXIGE(fs::is_symlink(destino));
+    }
+  }
+  try {
+    archivo::renombraSinPisar(carpeta / "no-existe", carpeta / "otro");
+    return __LINE__;
+  } catch (const std::system_error& e) {
+    EXIGE(e.code().value() == ENOENT);
+  }
+  return 0;
+}
+
+TEST(RenombraSinPisar, NuncaReemplazaNada) {
+  CarpetaTemporal t;
+  EXPECT_EQ(renombraSinPisarEn(t.ruta()), 0) << "see the failed check above";
+}
+
+TEST(RenombraSinPisar, SinElRenombradoQueNoPisa) {
+  CarpetaTemporal t;
+  auto r = prueba::sinRenameat2([&] {
+    // The filter works: the rename that refuses to replace is refused itself.
+    EXIGE(::renameat2(AT_FDCWD, "/no-existe", AT_FDCWD, "/tampoco", RENAME_NOREPLACE) != 0 &&
+          errno == EINVAL);
+    return renombraSinPisarEn(t.ruta());
+  });
+  if (!r) GTEST_SKIP() << "no seccomp filters here";
+  EXPECT_EQ(*r, 0) << "a check failed in the child: see its message above";
 }
 
 TEST(CreaCarpetas, CreaLasQueFaltanConElModoDado) {

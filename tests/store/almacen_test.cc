@@ -12,6 +12,7 @@
 #include "store/datos.h"
 #include "tests/comun/aislado.h"
 #include "tests/comun/carpeta_temporal.h"
+#include "tests/platform/sin_renameat2.h"
 
 namespace orvesta {
 namespace {
@@ -61,6 +62,13 @@ TEST_F(AlmacenTest, RevSoloDeDocumentosValidos) {
       {R"({"rev":1e2})", 100},
       {R"(  {"rev":0}  )", 0},
       {R"({"rev":9223372036854775807})", INT64_MAX},
+      {R"({"rev":1,"x":0,"rev":2})", 2},  // the last one, as the page's own parser reads it
+      {R"({"rev":1,"rev":"2"})", std::nullopt},
+      // Integers beyond 64 bits are JSON too; JSON.stringify writes 2e19 this way.
+      {R"({"rev":3,"x":[20000000000000000000,-100000000000000000000]})", 3},
+      {R"({"rev":20000000000000000000})", std::nullopt},
+      {R"({"rev":3,"x":20000000000000000000)", std::nullopt},
+      {R"({"rev":4,"t":"\ud83d"})", 4},  // half an emoji, as JSON.stringify writes it
       {R"({"rev":2.5})", std::nullopt},
       {R"({"rev":"3"})", std::nullopt},
       {R"({"rev":true})", std::nullopt},
@@ -102,6 +110,16 @@ TEST_F(AlmacenTest, CargaUnDocumentoValido) {
   Almacen a = nuevo();
   EXPECT_EQ(a.carga(), (Json{{"json", R"({"rev":5,"notas":["á"]})"}}));
   EXPECT_EQ(a.ultimo(), R"({"rev":5,"notas":["á"]})");
+}
+
+TEST_F(AlmacenTest, LoQueJsonParseLeeNoEstropeaElDocumento) {
+  const std::string texto = R"({"rev":1,"id":20000000000000000000,"t":"ñ\ud83d"})";
+  Almacen a = nuevo();
+  EXPECT_EQ(a.guarda(texto, 0), (Json{{"ok", true}}));
+  Almacen otro = nuevo();
+  EXPECT_EQ(otro.carga(), (Json{{"json", texto}}));
+  EXPECT_EQ(otro.guarda(R"({"rev":2})", 1), (Json{{"ok", true}}));
+  EXPECT_EQ(nombres(Datos::carpeta()), (std::vector<std::string>{"copias", "datos.json"}));
 }
 
 TEST_F(AlmacenTest, CargaRecuperaDeLaCopiaMasNuevaUtil) {
@@ -291,6 +309,46 @@ TEST_F(AlmacenTest, GuardaApartaUnDanadoQueNingunaCopiaGuarda) {
   EXPECT_EQ(leeArchivo(Datos::carpeta() / "dañado-20240501-093012.json"), "{roto");
   EXPECT_EQ(leeArchivo(Almacen::copias() / "2024-05-01.json"), R"({"rev":1})");
   EXPECT_EQ(enDisco(), R"({"rev":3})");
+}
+
+TEST_F(AlmacenTest, UnaCarpetaQueNoSePuedeMirarEsUnaRespuestaNoUnaCaida) {
+  // A folder that names itself: every look at it fails, and not with "no such file".
+  fs::remove_all(Datos::carpeta());
+  fs::create_directory_symlink(Datos::carpeta().filename(), Datos::carpeta());
+  struct Restaura {
+    ~Restaura() {
+      fs::remove(Datos::carpeta());
+      fs::create_directories(Datos::carpeta());
+    }
+  } restaura;
+  Almacen a = nuevo();
+  Json g = a.guarda(R"({"rev":1})", 0);
+  EXPECT_EQ(g["ok"], false);
+  EXPECT_TRUE(g["error"].is_string() && !g["error"].get<std::string>().empty()) << g;
+  EXPECT_EQ(a.carga(), (Json{{"json", "{"}, {"aviso", ""}}));
+  EXPECT_EQ(refrescos, 0);
+}
+
+// Where the rename cannot refuse to replace, damaged files are still set aside, never over
+// each other, and the backup is restored.
+TEST_F(AlmacenTest, ApartaSinElRenombradoQueNoPisa) {
+  auto r = prueba::sinRenameat2([&] {
+    copia("2024-04-30.json", R"({"rev":1})");
+    Almacen a = nuevo();
+    for (const char* danado : {"primero", "segundo"}) {
+      datos(danado);
+      EXIGE(a.carga()["json"] == R"({"rev":1})");
+    }
+    EXIGE(leeArchivo(Datos::carpeta() / "dañado-20240501-093012.json") == "primero");
+    EXIGE(leeArchivo(Datos::carpeta() / "dañado-20240501-093012-2.json") == "segundo");
+    copia("2024-05-01.json", R"({"rev":1})");
+    datos("tercero");
+    EXIGE(a.guarda(R"({"rev":2})", 0) == (Json{{"ok", true}}));
+    EXIGE(leeArchivo(Datos::carpeta() / "dañado-20240501-093012-3.json") == "tercero");
+    return 0;
+  });
+  if (!r) GTEST_SKIP() << "no seccomp filters here";
+  EXPECT_EQ(*r, 0) << "a check failed in the child: see its message above";
 }
 
 // Writes over the data file's bytes without replacing the file, as some editors and sync tools

@@ -28,7 +28,7 @@ TEST(Datos, CarpetaSegunElEntorno) {
   } casos[] = {
       {"/tmp/otra", "/x/datos", "/tmp/otra"},  // TOVEL_DATOS wins, as given
       {"relativa/", nullptr, "relativa/"},     // nothing appended, not checked
-      {"", nullptr, ""},                       // set but empty still counts as set
+      {"", "/x/datos", "."},                   // set but empty: the current folder
       {nullptr, "/x/datos", "/x/datos/Orvesta"},
       {nullptr, nullptr, "/home/ana/.local/share/Orvesta"},
       {nullptr, "", "/home/ana/.local/share/Orvesta"},

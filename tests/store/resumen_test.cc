@@ -148,6 +148,8 @@ TEST(DecodificaResumen, TodoONada) {
       {"/eventos/0/ms", "1704067200000", true},
       {"/dinero/porCobrar", "-3", true},
       {"/dinero/meta", "18446744073709551615", true},
+      {"/dinero/meta", "20000000000000000000", true},  // beyond 64 bits, still a number
+      {"/habitos/0/racha", "20000000000000000000", false},
       {"/avisos/0/ms", "\"1704067200000\"", false},
       // Bool: true or false only.
       {"/tareas/0/hecha", "1", false},
@@ -156,6 +158,7 @@ TEST(DecodificaResumen, TodoONada) {
       {"/gym/plan", "[]", true},
       // Strings, lists and records of the right kind.
       {"/eventos/0/t", "5", false},
+      {"/tareas/0/t", R"("Pan \ud83d")", true},  // half an emoji, cut by the script
       {"/ocultas", "[1]", false},
       {"/ocultas", "[]", true},
       {"/eventos", "{}", false},
