@@ -2,7 +2,7 @@
 #include <chrono>
 
 #include "app/app.h"
-#include "store/recursos.h"
+#include "bridge/extension/acceso.h"
 
 namespace orvesta {
 using namespace std::chrono_literals;
@@ -13,6 +13,12 @@ constexpr auto kDemoraRepeticion = 300ms;
 bool esArchivo(const char* uri) {
   const char* esquema = uri ? g_uri_peek_scheme(uri) : nullptr;
   return esquema && g_str_equal(esquema, "file");
+}
+
+// The page's folder, where it may read (see bridge/extension).
+const std::string& carpetaWeb() {
+  static const std::string carpeta = tovel::carpetaCanonica(paginaWeb().parent_path().string());
+  return carpeta;
 }
 }  // namespace
 
@@ -26,7 +32,8 @@ struct Politicas {
   }
 
   // Only file URLs, in the main frame and in sub-frames alike; the page opens anything else
-  // through the bridge.
+  // through the bridge. A file outside the page's folder could not be read anyway: going
+  // there is refused here, so that the page stays as it is.
   static gboolean decide(WebKitWebView*, WebKitPolicyDecision* decision,
                          WebKitPolicyDecisionType tipo, gpointer) {
     if (tipo == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
@@ -34,7 +41,8 @@ struct Politicas {
     WebKitNavigationAction* accion =
         webkit_navigation_policy_decision_get_navigation_action(navegacion);
     WebKitURIRequest* peticion = accion ? webkit_navigation_action_get_request(accion) : nullptr;
-    if (peticion && esArchivo(webkit_uri_request_get_uri(peticion)))
+    const char* uri = peticion ? webkit_uri_request_get_uri(peticion) : nullptr;
+    if (esArchivo(uri) && tovel::puedeLeer(uri, carpetaWeb()))
       webkit_policy_decision_use(decision);
     else
       webkit_policy_decision_ignore(decision);
@@ -77,8 +85,10 @@ struct Politicas {
 void App::creaWeb() {
   WebKitWebContext* contexto = webkit_web_context_get_default();
   webkit_web_context_set_web_extensions_directory(contexto, carpetaExtension());
-  const auto carpetaWeb = recursos() / "web";
-  webkit_web_context_add_path_to_sandbox(contexto, carpetaWeb.c_str(), TRUE);
+  webkit_web_context_add_path_to_sandbox(contexto, carpetaWeb().c_str(), TRUE);
+  // The page's process lets the page read its own folder and no other.
+  webkit_web_context_set_web_extensions_initialization_user_data(
+      contexto, g_variant_new_bytestring(carpetaWeb().c_str()));
 
   web = WEBKIT_WEB_VIEW(webkit_web_view_new_with_context(contexto));
   g_object_ref_sink(web);  // ours for the whole process, like the window

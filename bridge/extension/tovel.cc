@@ -8,11 +8,15 @@
 #include <cstdint>
 #include <cstring>
 
+#include <string>
+
+#include "bridge/extension/acceso.h"
 #include "bridge/extension/protocolo.h"
 
 namespace {
 
 WebKitWebExtension* extension = nullptr;
+std::string carpetaWeb;  // empty: no folder was given, every file may be read
 
 // Builds the handler object. `enviar(texto, fin)` is the native sender; it stays inside the
 // closure, out of the page's reach. What the page may replace later (JSON, Promise, Error)
@@ -148,10 +152,27 @@ void ventanaLimpia(WebKitScriptWorld* mundo, WebKitWebPage* pagina, WebKitFrame*
   g_object_unref(ctx);
 }
 
+// The page reads local files from its own folder only; a file anywhere else is not loaded,
+// whether as a page, a frame, a script or an image.
+gboolean antesDePedir(WebKitWebPage*, WebKitURIRequest* peticion, WebKitURIResponse*, gpointer) {
+  const char* uri = webkit_uri_request_get_uri(peticion);
+  return uri && !orvesta::tovel::puedeLeer(uri, carpetaWeb);
+}
+
+void paginaCreada(WebKitWebExtension*, WebKitWebPage* pagina, gpointer) {
+  g_signal_connect(pagina, "send-request", G_CALLBACK(antesDePedir), nullptr);
+}
+
 }  // namespace
 
-extern "C" G_MODULE_EXPORT void webkit_web_extension_initialize(WebKitWebExtension* ext) {
+// `datos`: the page's folder, as bytes ("ay"), given by the host.
+extern "C" G_MODULE_EXPORT void webkit_web_extension_initialize_with_user_data(
+    WebKitWebExtension* ext, const GVariant* datos) {
   extension = ext;
+  auto* v = const_cast<GVariant*>(datos);
+  if (v && g_variant_is_of_type(v, G_VARIANT_TYPE_BYTESTRING))
+    carpetaWeb = orvesta::tovel::carpetaCanonica(g_variant_get_bytestring(v));
+  g_signal_connect(ext, "page-created", G_CALLBACK(paginaCreada), nullptr);
   g_signal_connect(webkit_script_world_get_default(), "window-object-cleared",
                    G_CALLBACK(ventanaLimpia), nullptr);
 }

@@ -158,6 +158,49 @@ class Politicas(ConVentana):
         o.evalua("setTimeout(() => { location.href = 'otra.html'; }, 500); return null")
         espera(lambda: o.de_tipo("cargada", pagina="otra.html"), que="la otra página")
 
+    def test_solo_lee_su_carpeta(self):
+        o = self.arranca()
+        o.espera_carga()
+        png = bytes.fromhex("89504e470d0a1a0a0000000d4948445200000001000000010806000000"
+                            "1f15c4890000000d49444154789c6360f8cfc0f01f0005fe02fe"
+                            "a7d6a4a90000000049454e44ae426082")
+        os.makedirs(os.path.join(o.recursos, "web", "sub"))
+        for ruta in ["web/sub/dentro.png", "fuera.png"]:
+            with open(os.path.join(o.recursos, ruta), "wb") as f:
+                f.write(png)
+        with open(os.path.join(o.recursos, "fuera.js"), "w") as f:
+            f.write("window.fuera = true;")
+        # A page beside the web folder that would report its load if it ever ran.
+        with open(os.path.join(o.recursos, "web", "index.html")) as f:
+            pagina = f.read()
+        with open(os.path.join(o.recursos, "fuera.html"), "w") as f:
+            f.write(pagina.replace('src="', 'src="web/'))
+        r = o.evalua("""
+            const carga = (src) => new Promise((r) => {
+              const i = new Image(); i.onload = () => r(true); i.onerror = () => r(false);
+              i.src = src; });
+            const guion = (src) => new Promise((r) => {
+              const s = document.createElement('script'); s.onload = () => r(true);
+              s.onerror = () => r(false); s.src = src; document.head.append(s); });
+            const web = location.href.replace(/index[.]html$/, '');
+            return {
+              dentro: await carga('sub/dentro.png'),
+              dentroAbsoluta: await carga(web + 'sub/dentro.png'),
+              fuera: await carga('../fuera.png'),
+              rodeo: await carga('sub/../../fuera.png'),
+              escapado: await carga('sub/..%2F..%2Ffuera.png'),
+              raiz: await carga('file:///fuera.png'),
+              guion: await guion('../fuera.js'),
+              corrio: window.fuera === true,
+            };""")
+        self.assertEqual(r, {"dentro": True, "dentroAbsoluta": True, "fuera": False,
+                             "rodeo": False, "escapado": False, "raiz": False, "guion": False,
+                             "corrio": False})
+        o.evalua("setTimeout(() => { location.href = '../fuera.html'; }, 300); return null")
+        time.sleep(1.5)
+        self.assertEqual(o.evalua("return location.pathname.split('/').pop()"), "index.html")
+        self.assertEqual(o.de_tipo("cargada", pagina="fuera.html"), [])
+
     def test_proceso_web_muerto_recarga(self):
         o = self.arranca()
         o.espera_carga()
