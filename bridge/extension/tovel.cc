@@ -25,11 +25,16 @@ constexpr char kDefine[] = R"js(
 (function (enviar, principal) {
   'use strict';
   const P = Promise, E = Error, aTexto = JSON.stringify, leer = JSON.parse;
+  // A text with a lone half of a surrogate pair has no UTF-8 form: that half becomes U+FFFD,
+  // as on any way into UTF-8, instead of the whole message being lost.
+  const bien = String.prototype.toWellFormed;
+  const sana = bien ? Function.prototype.call.bind(bien) : null;
+  const sanea = sana ? function (k, v) { return typeof v === 'string' ? sana(v) : v; } : undefined;
   function postMessage(cuerpo) {
     return new P(function (resuelve, rechaza) {
       if (!principal) return rechaza(new E('solo la ventana'));
       let texto;
-      try { texto = aTexto(cuerpo); } catch (e) { texto = undefined; }
+      try { texto = aTexto(cuerpo, sanea); } catch (e) { texto = undefined; }
       // What JSON cannot carry goes as an empty text, which the host answers as malformed.
       enviar(typeof texto === 'string' ? texto : '', function (bien, t, aparte) {
         if (!bien) return rechaza(new E(t));
