@@ -62,6 +62,20 @@ class Ventana(ConVentana):
         v2 = self.ventana()
         self.assertEqual(self.escritorio.geometria(v2), (30, 40, 1200, 700))
 
+    def test_marco_en_una_pantalla_que_ya_no_esta(self):
+        # Saved on a screen far to the right that is gone now: the size is kept, the window
+        # comes back centred where it can be reached.
+        config = tempfile.mkdtemp(prefix="orvesta-config-")
+        os.makedirs(os.path.join(config, "glib-2.0", "settings"))
+        with open(os.path.join(config, "glib-2.0", "settings", "keyfile"), "w") as f:
+            f.write("[com/kavrel/Orvesta]\nprincipal=(5000, 4000, 1200, 700, false)\n")
+        o = self.arranca(entorno={"GSETTINGS_BACKEND": "keyfile", "XDG_CONFIG_HOME": config})
+        o.espera_carga()
+        v = self.ventana()
+        self.assertEqual(o.evalua("return [innerWidth, innerHeight]"), [1200, 700])
+        x, y, ancho, alto = self.escritorio.geometria(v)
+        self.assertEqual((x + ancho // 2, y + alto // 2), (1600 // 2, 1000 // 2))
+
     def test_cerrar_oculta_y_segundo_arranque_la_trae(self):
         o = self.arranca()
         o.espera_carga()
