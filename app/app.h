@@ -120,6 +120,7 @@ class App {
   Demora recarga_;
   Demora repeticion_;
   Demora guardadoMarco_;
+  bool fallida_ = false;  // the load under way failed
   bool inicioSesion_ = false;
   bool lanzado_ = false;
   bool completa_ = false;

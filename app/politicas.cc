@@ -1,5 +1,6 @@
 // The web view: the bridge, and what it may do. It stays confined to the local page.
 #include <chrono>
+#include <utility>
 
 #include "app/app.h"
 #include "bridge/extension/acceso.h"
@@ -23,8 +24,19 @@ const std::string& carpetaWeb() {
 }  // namespace
 
 struct Politicas {
+  // WebKit ends a failed load as "finished" too, after showing a page of its own. A load that
+  // failed is not a finished navigation, and the page that was there stays.
   static void cambioDeCarga(WebKitWebView*, WebKitLoadEvent evento, gpointer yo) {
-    if (evento == WEBKIT_LOAD_FINISHED) static_cast<App*>(yo)->cargado();
+    auto* app = static_cast<App*>(yo);
+    if (evento == WEBKIT_LOAD_STARTED) app->fallida_ = false;
+    if (evento != WEBKIT_LOAD_FINISHED) return;
+    if (!std::exchange(app->fallida_, false)) app->cargado();
+  }
+
+  static gboolean fallo(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, gpointer yo) {
+    g_debug("carga fallida: %s: %s", uri, error->message);
+    static_cast<App*>(yo)->fallida_ = true;
+    return TRUE;  // no error page in place of the page
   }
 
   static void terminado(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer yo) {
@@ -97,6 +109,7 @@ void App::creaWeb() {
   puente_ = std::make_unique<Puente>(web, despacho);
 
   g_signal_connect(web, "load-changed", G_CALLBACK(&Politicas::cambioDeCarga), this);
+  g_signal_connect(web, "load-failed", G_CALLBACK(&Politicas::fallo), this);
   g_signal_connect(web, "web-process-terminated", G_CALLBACK(&Politicas::terminado), this);
   g_signal_connect(web, "decide-policy", G_CALLBACK(&Politicas::decide), this);
   g_signal_connect(web, "run-file-chooser", G_CALLBACK(&Politicas::eligeArchivo), this);

@@ -215,6 +215,19 @@ class Politicas(ConVentana):
         self.assertEqual(o.evalua("return location.pathname.split('/').pop()"), "index.html")
         self.assertEqual(o.de_tipo("cargada", pagina="fuera.html"), [])
 
+    def test_una_carga_fallida_deja_la_pagina(self):
+        o = self.arranca()
+        o.espera_carga()
+        o.evalua("window.sigue = 1; setTimeout(() => { location.href = 'nada.html'; }, 300);"
+                 "return null")
+        o.espera_linea("carga fallida")
+        # The page is still there, still ready, and no load was counted as finished.
+        self.assertEqual(o.evalua("return [location.pathname.split('/').pop(), window.sigue]"),
+                         ["index.html", 1])
+        o.escribe_datos('{"rev": 3}')
+        espera(lambda: o.llamadas("externo"), que="externo tras la carga fallida")
+        self.assertEqual(len(o.lineas_con("página cargada")), 1)
+
     def test_proceso_web_muerto_recarga(self):
         o = self.arranca()
         o.espera_carga()
