@@ -61,6 +61,23 @@ struct Politicas {
     return TRUE;
   }
 
+  // The page's alert, confirm and prompt show nothing: they answer at once, as if the user
+  // had said OK to an alert and cancelled the others. Leaving the page is never held up.
+  static gboolean dialogo(WebKitWebView*, WebKitScriptDialog* d, gpointer) {
+    switch (webkit_script_dialog_get_dialog_type(d)) {
+      case WEBKIT_SCRIPT_DIALOG_CONFIRM:
+        webkit_script_dialog_confirm_set_confirmed(d, FALSE);
+        break;
+      case WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM:
+        webkit_script_dialog_confirm_set_confirmed(d, TRUE);
+        break;
+      case WEBKIT_SCRIPT_DIALOG_ALERT:
+      case WEBKIT_SCRIPT_DIALOG_PROMPT:
+        break;
+    }
+    return TRUE;
+  }
+
   static void elegido(GtkNativeDialog* d, gint respuesta, gpointer p) {
     auto* peticion = static_cast<WebKitFileChooserRequest*>(p);
     Propio<> nombre(respuesta == GTK_RESPONSE_ACCEPT
@@ -113,6 +130,7 @@ void App::creaWeb() {
   g_signal_connect(web, "web-process-terminated", G_CALLBACK(&Politicas::terminado), this);
   g_signal_connect(web, "decide-policy", G_CALLBACK(&Politicas::decide), this);
   g_signal_connect(web, "run-file-chooser", G_CALLBACK(&Politicas::eligeArchivo), this);
+  g_signal_connect(web, "script-dialog", G_CALLBACK(&Politicas::dialogo), this);
 }
 
 void App::cargado() {

@@ -215,6 +215,15 @@ class Politicas(ConVentana):
         self.assertEqual(o.evalua("return location.pathname.split('/').pop()"), "index.html")
         self.assertEqual(o.de_tipo("cargada", pagina="fuera.html"), [])
 
+    def test_dialogos_de_la_pagina_no_se_muestran(self):
+        o = self.arranca()
+        o.espera_carga()
+        antes = set(self.escritorio.ventanas_visibles("."))
+        r = o.evalua("const a = alert('hola'); return [a === undefined, confirm('¿Sí?'),"
+                     "prompt('¿Nombre?', 'Ana')]")
+        self.assertEqual(r, [True, False, None])
+        self.assertEqual(set(self.escritorio.ventanas_visibles(".")), antes)
+
     def test_una_carga_fallida_deja_la_pagina(self):
         o = self.arranca()
         o.espera_carga()
