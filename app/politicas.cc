@@ -54,10 +54,12 @@ struct Politicas {
         webkit_navigation_policy_decision_get_navigation_action(navegacion);
     WebKitURIRequest* peticion = accion ? webkit_navigation_action_get_request(accion) : nullptr;
     const char* uri = peticion ? webkit_uri_request_get_uri(peticion) : nullptr;
-    if (esArchivo(uri) && tovel::puedeLeer(uri, carpetaWeb()))
+    if (esArchivo(uri) && tovel::puedeLeer(uri, carpetaWeb())) {
       webkit_policy_decision_use(decision);
-    else
+    } else {
+      g_debug("navegación rechazada");
       webkit_policy_decision_ignore(decision);
+    }
     return TRUE;
   }
 

@@ -210,8 +210,9 @@ class Politicas(ConVentana):
         self.assertEqual(r, {"dentro": True, "dentroAbsoluta": True, "fuera": False,
                              "rodeo": False, "escapado": False, "raiz": False, "guion": False,
                              "corrio": False})
+        rechazadas = len(o.lineas_con("navegación rechazada"))
         o.evalua("setTimeout(() => { location.href = '../fuera.html'; }, 300); return null")
-        time.sleep(1.5)
+        o.espera_linea("navegación rechazada", rechazadas + 1)
         self.assertEqual(o.evalua("return location.pathname.split('/').pop()"), "index.html")
         self.assertEqual(o.de_tipo("cargada", pagina="fuera.html"), [])
 
