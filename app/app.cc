@@ -110,8 +110,14 @@ void App::preparaCarpeta() {
   }
 }
 
+std::filesystem::path paginaWeb() {
+  std::error_code ec;
+  // A relative resources folder is taken from where the program was started.
+  return (std::filesystem::absolute(recursos(), ec) / "web" / "index.html").lexically_normal();
+}
+
 void App::cargaPagina() {
-  const auto pagina = recursos() / "web" / "index.html";
+  const auto pagina = paginaWeb();
   Propio<> uri(g_filename_to_uri(pagina.c_str(), nullptr, nullptr));
   if (uri) webkit_web_view_load_uri(web, uri.get());
 }

@@ -3,6 +3,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -20,6 +21,9 @@
 #include "store/almacen.h"
 
 namespace orvesta {
+
+// The page: "web/index.html" in the resources, as an absolute path.
+std::filesystem::path paginaWeb();
 
 // The one application object: launch, the main window and its page, the bridge, the watcher
 // and the refresh, the web view's policies and the main menu. Lives for the whole process.
@@ -116,6 +120,7 @@ class App {
   Demora recarga_;
   Demora repeticion_;
   Demora guardadoMarco_;
+  bool fallida_ = false;  // the load under way failed
   bool inicioSesion_ = false;
   bool lanzado_ = false;
   bool completa_ = false;

@@ -11,12 +11,16 @@ struct LiberaUri {
   void operator()(GUri* u) const { g_uri_unref(u); }
 };
 
-// Percent-decoding; a malformed escape leaves the text as it came.
+// Percent-decoding; a malformed escape leaves the text as it came. Escaped bytes that are not
+// UTF-8 become U+FFFD: the page takes only UTF-8 text, and a name is better a little off
+// than lost.
 std::string decodifica(std::string_view s) {
   std::string crudo(s);
   char* d = g_uri_unescape_string(crudo.c_str(), nullptr);
   if (!d) return crudo;
-  std::string salida(d);
+  char* valido = g_utf8_make_valid(d, -1);
+  std::string salida(valido);
+  g_free(valido);
   g_free(d);
   return salida;
 }

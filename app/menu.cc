@@ -60,7 +60,10 @@ void sub(GMenu* principal, const char* titulo, std::initializer_list<Orden> entr
       seccion = toma(g_menu_new());
       continue;
     }
-    g_menu_append(seccion.get(), e.titulo, e.accion);
+    Objeto<GMenuItem> item = toma(g_menu_item_new(e.titulo, e.accion));
+    // What a desktop showing the menu itself reads as the item's key.
+    if (e.teclas[0]) g_menu_item_set_attribute(item.get(), "accel", "s", e.teclas[0]);
+    g_menu_append_item(seccion.get(), item.get());
   }
   g_menu_append_section(submenu.get(), nullptr, G_MENU_MODEL(seccion.get()));
   g_menu_append_submenu(principal, titulo, G_MENU_MODEL(submenu.get()));

@@ -1,8 +1,9 @@
 // The web view: the bridge, and what it may do. It stays confined to the local page.
 #include <chrono>
+#include <utility>
 
 #include "app/app.h"
-#include "store/recursos.h"
+#include "bridge/extension/acceso.h"
 
 namespace orvesta {
 using namespace std::chrono_literals;
@@ -14,11 +15,28 @@ bool esArchivo(const char* uri) {
   const char* esquema = uri ? g_uri_peek_scheme(uri) : nullptr;
   return esquema && g_str_equal(esquema, "file");
 }
+
+// The page's folder, where it may read (see bridge/extension).
+const std::string& carpetaWeb() {
+  static const std::string carpeta = tovel::carpetaCanonica(paginaWeb().parent_path().string());
+  return carpeta;
+}
 }  // namespace
 
 struct Politicas {
+  // WebKit ends a failed load as "finished" too, after showing a page of its own. A load that
+  // failed is not a finished navigation, and the page that was there stays.
   static void cambioDeCarga(WebKitWebView*, WebKitLoadEvent evento, gpointer yo) {
-    if (evento == WEBKIT_LOAD_FINISHED) static_cast<App*>(yo)->cargado();
+    auto* app = static_cast<App*>(yo);
+    if (evento == WEBKIT_LOAD_STARTED) app->fallida_ = false;
+    if (evento != WEBKIT_LOAD_FINISHED) return;
+    if (!std::exchange(app->fallida_, false)) app->cargado();
+  }
+
+  static gboolean fallo(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, gpointer yo) {
+    g_debug("carga fallida: %s: %s", uri, error->message);
+    static_cast<App*>(yo)->fallida_ = true;
+    return TRUE;  // no error page in place of the page
   }
 
   static void terminado(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer yo) {
@@ -26,7 +44,8 @@ struct Politicas {
   }
 
   // Only file URLs, in the main frame and in sub-frames alike; the page opens anything else
-  // through the bridge.
+  // through the bridge. A file outside the page's folder could not be read anyway: going
+  // there is refused here, so that the page stays as it is.
   static gboolean decide(WebKitWebView*, WebKitPolicyDecision* decision,
                          WebKitPolicyDecisionType tipo, gpointer) {
     if (tipo == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
@@ -34,10 +53,30 @@ struct Politicas {
     WebKitNavigationAction* accion =
         webkit_navigation_policy_decision_get_navigation_action(navegacion);
     WebKitURIRequest* peticion = accion ? webkit_navigation_action_get_request(accion) : nullptr;
-    if (peticion && esArchivo(webkit_uri_request_get_uri(peticion)))
+    const char* uri = peticion ? webkit_uri_request_get_uri(peticion) : nullptr;
+    if (esArchivo(uri) && tovel::puedeLeer(uri, carpetaWeb())) {
       webkit_policy_decision_use(decision);
-    else
+    } else {
+      g_debug("navegación rechazada");
       webkit_policy_decision_ignore(decision);
+    }
+    return TRUE;
+  }
+
+  // The page's alert, confirm and prompt show nothing: they answer at once, as if the user
+  // had said OK to an alert and cancelled the others. Leaving the page is never held up.
+  static gboolean dialogo(WebKitWebView*, WebKitScriptDialog* d, gpointer) {
+    switch (webkit_script_dialog_get_dialog_type(d)) {
+      case WEBKIT_SCRIPT_DIALOG_CONFIRM:
+        webkit_script_dialog_confirm_set_confirmed(d, FALSE);
+        break;
+      case WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM:
+        webkit_script_dialog_confirm_set_confirmed(d, TRUE);
+        break;
+      case WEBKIT_SCRIPT_DIALOG_ALERT:
+      case WEBKIT_SCRIPT_DIALOG_PROMPT:
+        break;
+    }
     return TRUE;
   }
 
@@ -77,8 +116,10 @@ struct Politicas {
 void App::creaWeb() {
   WebKitWebContext* contexto = webkit_web_context_get_default();
   webkit_web_context_set_web_extensions_directory(contexto, carpetaExtension());
-  const auto carpetaWeb = recursos() / "web";
-  webkit_web_context_add_path_to_sandbox(contexto, carpetaWeb.c_str(), TRUE);
+  webkit_web_context_add_path_to_sandbox(contexto, carpetaWeb().c_str(), TRUE);
+  // The page's process lets the page read its own folder and no other.
+  webkit_web_context_set_web_extensions_initialization_user_data(
+      contexto, g_variant_new_bytestring(carpetaWeb().c_str()));
 
   web = WEBKIT_WEB_VIEW(webkit_web_view_new_with_context(contexto));
   g_object_ref_sink(web);  // ours for the whole process, like the window
@@ -87,9 +128,11 @@ void App::creaWeb() {
   puente_ = std::make_unique<Puente>(web, despacho);
 
   g_signal_connect(web, "load-changed", G_CALLBACK(&Politicas::cambioDeCarga), this);
+  g_signal_connect(web, "load-failed", G_CALLBACK(&Politicas::fallo), this);
   g_signal_connect(web, "web-process-terminated", G_CALLBACK(&Politicas::terminado), this);
   g_signal_connect(web, "decide-policy", G_CALLBACK(&Politicas::decide), this);
   g_signal_connect(web, "run-file-chooser", G_CALLBACK(&Politicas::eligeArchivo), this);
+  g_signal_connect(web, "script-dialog", G_CALLBACK(&Politicas::dialogo), this);
 }
 
 void App::cargado() {

@@ -1,5 +1,6 @@
 // The main window: the page fills it, it only hides when closed, and its frame is kept
 // under "principal".
+#include <algorithm>
 #include <chrono>
 
 #include "app/app.h"
@@ -13,6 +14,23 @@ constexpr int kAnchoMinimo = 1000, kAltoMinimo = 640;
 constexpr char kMarco[] = "principal";
 
 constexpr char kEstilo[] = "#principal, #principal decoration { background-color: #000000; }";
+
+// Whether enough of a window at that place shows on one of the screens to be taken again.
+bool aLaVista(int x, int y, int ancho, int alto) {
+  constexpr int kVisible = 100;
+  GdkDisplay* pantalla = gdk_display_get_default();
+  const int n = pantalla ? gdk_display_get_n_monitors(pantalla) : 0;
+  if (n == 0) return true;  // nothing known: the desktop decides
+  const GdkRectangle marco = {x, y, ancho, alto};
+  for (int i = 0; i < n; ++i) {
+    GdkRectangle monitor, comun;
+    gdk_monitor_get_geometry(gdk_display_get_monitor(pantalla, i), &monitor);
+    if (gdk_rectangle_intersect(&marco, &monitor, &comun) &&
+        comun.width >= std::min(kVisible, ancho) && comun.height >= std::min(kVisible, alto))
+      return true;
+  }
+  return false;
+}
 }  // namespace
 
 struct Marco {
@@ -81,11 +99,14 @@ void App::restauraMarco() {
   gboolean max;
   g_variant_get(v.get(), "(iiiib)", &x, &y, &ancho, &alto, &max);
   if (ancho <= 0 || alto <= 0) return;  // never saved: stays centred
-  gtk_window_set_position(ventana, GTK_WIN_POS_NONE);
   gtk_window_set_default_size(ventana, std::max(ancho, kAnchoMinimo), std::max(alto, kAltoMinimo));
+  if (max) gtk_window_maximize(ventana);
+  // Left on a screen that is no longer there: it comes back centred, not out of reach, and
+  // its new place is saved once it has one.
+  if (!aLaVista(x, y, ancho, alto)) return;
+  gtk_window_set_position(ventana, GTK_WIN_POS_NONE);
   gtk_window_move(ventana, x, y);
   marco_[0] = x, marco_[1] = y, marco_[2] = ancho, marco_[3] = alto;
-  if (max) gtk_window_maximize(ventana);
 }
 
 void App::guardaMarco() {

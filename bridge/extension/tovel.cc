@@ -8,11 +8,15 @@
 #include <cstdint>
 #include <cstring>
 
+#include <string>
+
+#include "bridge/extension/acceso.h"
 #include "bridge/extension/protocolo.h"
 
 namespace {
 
 WebKitWebExtension* extension = nullptr;
+std::string carpetaWeb;  // empty: no folder was given, every file may be read
 
 // Builds the handler object. `enviar(texto, fin)` is the native sender; it stays inside the
 // closure, out of the page's reach. What the page may replace later (JSON, Promise, Error)
@@ -21,11 +25,16 @@ constexpr char kDefine[] = R"js(
 (function (enviar, principal) {
   'use strict';
   const P = Promise, E = Error, aTexto = JSON.stringify, leer = JSON.parse;
+  // A text with a lone half of a surrogate pair has no UTF-8 form: that half becomes U+FFFD,
+  // as on any way into UTF-8, instead of the whole message being lost.
+  const bien = String.prototype.toWellFormed;
+  const sana = bien ? Function.prototype.call.bind(bien) : null;
+  const sanea = sana ? function (k, v) { return typeof v === 'string' ? sana(v) : v; } : undefined;
   function postMessage(cuerpo) {
     return new P(function (resuelve, rechaza) {
       if (!principal) return rechaza(new E('solo la ventana'));
       let texto;
-      try { texto = aTexto(cuerpo); } catch (e) { texto = undefined; }
+      try { texto = aTexto(cuerpo, sanea); } catch (e) { texto = undefined; }
       // What JSON cannot carry goes as an empty text, which the host answers as malformed.
       enviar(typeof texto === 'string' ? texto : '', function (bien, t, aparte) {
         if (!bien) return rechaza(new E(t));
@@ -148,10 +157,27 @@ void ventanaLimpia(WebKitScriptWorld* mundo, WebKitWebPage* pagina, WebKitFrame*
   g_object_unref(ctx);
 }
 
+// The page reads local files from its own folder only; a file anywhere else is not loaded,
+// whether as a page, a frame, a script or an image.
+gboolean antesDePedir(WebKitWebPage*, WebKitURIRequest* peticion, WebKitURIResponse*, gpointer) {
+  const char* uri = webkit_uri_request_get_uri(peticion);
+  return uri && !orvesta::tovel::puedeLeer(uri, carpetaWeb);
+}
+
+void paginaCreada(WebKitWebExtension*, WebKitWebPage* pagina, gpointer) {
+  g_signal_connect(pagina, "send-request", G_CALLBACK(antesDePedir), nullptr);
+}
+
 }  // namespace
 
-extern "C" G_MODULE_EXPORT void webkit_web_extension_initialize(WebKitWebExtension* ext) {
+// `datos`: the page's folder, as bytes ("ay"), given by the host.
+extern "C" G_MODULE_EXPORT void webkit_web_extension_initialize_with_user_data(
+    WebKitWebExtension* ext, const GVariant* datos) {
   extension = ext;
+  auto* v = const_cast<GVariant*>(datos);
+  if (v && g_variant_is_of_type(v, G_VARIANT_TYPE_BYTESTRING))
+    carpetaWeb = orvesta::tovel::carpetaCanonica(g_variant_get_bytestring(v));
+  g_signal_connect(ext, "page-created", G_CALLBACK(paginaCreada), nullptr);
   g_signal_connect(webkit_script_world_get_default(), "window-object-cleared",
                    G_CALLBACK(ventanaLimpia), nullptr);
 }

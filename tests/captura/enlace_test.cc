@@ -26,6 +26,7 @@ TEST(Enlace, QuePide) {
       {"orvesta://proyecto/Casa%20nueva", ir("proyecto:Casa nueva")},
       {"orvesta://proyecto/Obras/Casa%20nueva/", ir("proyecto:Casa nueva")},
       {"orvesta://proyecto", ir("proyecto:")},
+      {"orvesta://proyecto/caf%E9", ir("proyecto:caf\uFFFD")},  // not UTF-8 once decoded
       {"orvesta://agenda/e-123", ir("agenda")},
       {"orvesta://chat", ir("chat")},
       {"orvesta://captura?texto=ignorado", ir("captura")},

@@ -99,6 +99,8 @@ class Enlaces(ConVentana):
             (["orvesta://apunta?texto=Hola%20mundo"], "capturar", {"t": "Hola mundo"}),
             (["orvesta://apunta"], "capturar", {"t": ""}),
             (["orvesta://proyecto/Casa%20nueva"], "ir", {"v": "proyecto:Casa nueva"}),
+            # A name whose escaped bytes are not UTF-8 still arrives.
+            (["orvesta://proyecto/caf%E9"], "ir", {"v": "proyecto:caf\ufffd"}),
             (["orvesta://agenda/e-123"], "ir", {"v": "agenda"}),
             (["orvesta://chat"], "chatear", {}),
             # Only the first of several links counts.

@@ -25,12 +25,24 @@ class Menu(ConEscritorio):
         salida = self.gdbus("--object-path", "/com/kavrel/Orvesta/menus/menubar",
                             "--method", "org.gtk.Menus.Start", "[0, 1, 2, 3, 4, 5, 6, 7, 8, 9]")
         etiquetas = re.findall(r"'label': <'([^']*)'>", salida)
-        for titulo in ["Orvesta", "Edición", "Ventana", "Acerca de Orvesta", "Ocultar Orvesta",
-                       "Salir de Orvesta", "Deshacer", "Rehacer", "Cortar", "Copiar", "Pegar",
-                       "Seleccionar todo", "Cerrar", "Minimizar", "Pantalla completa"]:
-            self.assertIn(titulo, etiquetas)
-        self.assertNotIn("Preferencias", etiquetas)
-        self.assertNotIn("Ayuda", etiquetas)
+        self.assertEqual(etiquetas[:3], ["Orvesta", "Edición", "Ventana"])
+        # Each item with its key, in order; the items of one menu come before the next menu's.
+        items = {}
+        for item in re.findall(r"\{([^{}]*'label'[^{}]*)\}", salida):
+            etiqueta = re.search(r"'label': <'([^']*)'>", item).group(1)
+            tecla = re.search(r"'accel': <'([^']*)'>", item)
+            items[etiqueta] = tecla.group(1) if tecla else None
+        self.assertEqual(list(items)[3:], [
+            "Acerca de Orvesta", "Ocultar Orvesta", "Salir de Orvesta", "Deshacer", "Rehacer",
+            "Cortar", "Copiar", "Pegar", "Seleccionar todo", "Cerrar", "Minimizar",
+            "Pantalla completa"])
+        self.assertEqual(items, {
+            "Orvesta": None, "Edición": None, "Ventana": None,
+            "Acerca de Orvesta": None, "Ocultar Orvesta": "<Primary>h",
+            "Salir de Orvesta": "<Primary>q", "Deshacer": "<Primary>z",
+            "Rehacer": "<Primary><Shift>z", "Cortar": "<Primary>x", "Copiar": "<Primary>c",
+            "Pegar": "<Primary>v", "Seleccionar todo": "<Primary>a", "Cerrar": "<Primary>w",
+            "Minimizar": "<Primary>m", "Pantalla completa": "<Primary>f"})
 
     def test_acerca_de(self):
         self.gdbus("--object-path", "/com/kavrel/Orvesta", "--method", "org.gtk.Actions.Activate",

@@ -68,6 +68,18 @@ class Puente(ConEscritorio):
                 r = self.orvesta.evalua(f"return await tovel({cuerpo})")
                 self.assertEqual(r, {"error": error})
 
+    def test_mitad_de_un_par_sustituto(self):
+        # A text cut in the middle of an emoji still arrives: the lone half becomes U+FFFD.
+        o = self.orvesta
+        r = o.evalua("""
+            const medio = '😀'.slice(0, 1);
+            const c = await tovel({que: 'carga', sobra: medio});
+            const g = await tovel({que: 'guarda', json: '{"rev": 1, "n": "a' + medio + '"}',
+                                   base: 0});
+            return {c, g};""")
+        self.assertEqual(r, {"c": {"json": ""}, "g": {"ok": True}})
+        self.assertEqual(o.lee_datos(), '{"rev": 1, "n": "a\ufffd"}')
+
     def test_respuesta_sin_valor_resuelve(self):
         r = self.orvesta.evalua(
             "const v = await tovel({que: 'arrastra', sobra: true}); return {v: v === undefined}")

@@ -62,6 +62,20 @@ class Ventana(ConVentana):
         v2 = self.ventana()
         self.assertEqual(self.escritorio.geometria(v2), (30, 40, 1200, 700))
 
+    def test_marco_en_una_pantalla_que_ya_no_esta(self):
+        # Saved on a screen far to the right that is gone now: the size is kept, the window
+        # comes back centred where it can be reached.
+        config = tempfile.mkdtemp(prefix="orvesta-config-")
+        os.makedirs(os.path.join(config, "glib-2.0", "settings"))
+        with open(os.path.join(config, "glib-2.0", "settings", "keyfile"), "w") as f:
+            f.write("[com/kavrel/Orvesta]\nprincipal=(5000, 4000, 1200, 700, false)\n")
+        o = self.arranca(entorno={"GSETTINGS_BACKEND": "keyfile", "XDG_CONFIG_HOME": config})
+        o.espera_carga()
+        v = self.ventana()
+        self.assertEqual(o.evalua("return [innerWidth, innerHeight]"), [1200, 700])
+        x, y, ancho, alto = self.escritorio.geometria(v)
+        self.assertEqual((x + ancho // 2, y + alto // 2), (1600 // 2, 1000 // 2))
+
     def test_cerrar_oculta_y_segundo_arranque_la_trae(self):
         o = self.arranca()
         o.espera_carga()
@@ -157,6 +171,72 @@ class Politicas(ConVentana):
         # Navigate once the result is reported, so the report is not cut off by the navigation.
         o.evalua("setTimeout(() => { location.href = 'otra.html'; }, 500); return null")
         espera(lambda: o.de_tipo("cargada", pagina="otra.html"), que="la otra página")
+
+    def test_solo_lee_su_carpeta(self):
+        o = self.arranca()
+        o.espera_carga()
+        png = bytes.fromhex("89504e470d0a1a0a0000000d4948445200000001000000010806000000"
+                            "1f15c4890000000d49444154789c6360f8cfc0f01f0005fe02fe"
+                            "a7d6a4a90000000049454e44ae426082")
+        os.makedirs(os.path.join(o.recursos, "web", "sub"))
+        for ruta in ["web/sub/dentro.png", "fuera.png"]:
+            with open(os.path.join(o.recursos, ruta), "wb") as f:
+                f.write(png)
+        with open(os.path.join(o.recursos, "fuera.js"), "w") as f:
+            f.write("window.fuera = true;")
+        # A page beside the web folder that would report its load if it ever ran.
+        with open(os.path.join(o.recursos, "web", "index.html")) as f:
+            pagina = f.read()
+        with open(os.path.join(o.recursos, "fuera.html"), "w") as f:
+            f.write(pagina.replace('src="', 'src="web/'))
+        r = o.evalua("""
+            const carga = (src) => new Promise((r) => {
+              const i = new Image(); i.onload = () => r(true); i.onerror = () => r(false);
+              i.src = src; });
+            const guion = (src) => new Promise((r) => {
+              const s = document.createElement('script'); s.onload = () => r(true);
+              s.onerror = () => r(false); s.src = src; document.head.append(s); });
+            const web = location.href.replace(/index[.]html$/, '');
+            return {
+              dentro: await carga('sub/dentro.png'),
+              dentroAbsoluta: await carga(web + 'sub/dentro.png'),
+              fuera: await carga('../fuera.png'),
+              rodeo: await carga('sub/../../fuera.png'),
+              escapado: await carga('sub/..%2F..%2Ffuera.png'),
+              raiz: await carga('file:///fuera.png'),
+              guion: await guion('../fuera.js'),
+              corrio: window.fuera === true,
+            };""")
+        self.assertEqual(r, {"dentro": True, "dentroAbsoluta": True, "fuera": False,
+                             "rodeo": False, "escapado": False, "raiz": False, "guion": False,
+                             "corrio": False})
+        rechazadas = len(o.lineas_con("navegación rechazada"))
+        o.evalua("setTimeout(() => { location.href = '../fuera.html'; }, 300); return null")
+        o.espera_linea("navegación rechazada", rechazadas + 1)
+        self.assertEqual(o.evalua("return location.pathname.split('/').pop()"), "index.html")
+        self.assertEqual(o.de_tipo("cargada", pagina="fuera.html"), [])
+
+    def test_dialogos_de_la_pagina_no_se_muestran(self):
+        o = self.arranca()
+        o.espera_carga()
+        antes = set(self.escritorio.ventanas_visibles("."))
+        r = o.evalua("const a = alert('hola'); return [a === undefined, confirm('¿Sí?'),"
+                     "prompt('¿Nombre?', 'Ana')]")
+        self.assertEqual(r, [True, False, None])
+        self.assertEqual(set(self.escritorio.ventanas_visibles(".")), antes)
+
+    def test_una_carga_fallida_deja_la_pagina(self):
+        o = self.arranca()
+        o.espera_carga()
+        o.evalua("window.sigue = 1; setTimeout(() => { location.href = 'nada.html'; }, 300);"
+                 "return null")
+        o.espera_linea("carga fallida")
+        # The page is still there, still ready, and no load was counted as finished.
+        self.assertEqual(o.evalua("return [location.pathname.split('/').pop(), window.sigue]"),
+                         ["index.html", 1])
+        o.escribe_datos('{"rev": 3}')
+        espera(lambda: o.llamadas("externo"), que="externo tras la carga fallida")
+        self.assertEqual(len(o.lineas_con("página cargada")), 1)
 
     def test_proceso_web_muerto_recarga(self):
         o = self.arranca()
