@@ -1,11 +1,16 @@
 #include "tests/comun/aislado.h"
 
 #include <fcntl.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstddef>
 #include <cstdio>
 #include <string>
 
@@ -43,13 +48,12 @@ int preparaEspacio(const std::filesystem::path& carpeta, std::size_t bytes) {
 
 }  // namespace
 
-std::optional<int> enTmpfs(const std::filesystem::path& carpeta, std::size_t bytes,
-                           const std::function<int()>& prueba) {
+std::optional<int> enHijo(const std::function<int()>& prepara, const std::function<int()>& prueba) {
   std::fflush(nullptr);
   const pid_t hijo = ::fork();
   if (hijo < 0) return std::nullopt;
   if (hijo == 0) {
-    const int listo = preparaEspacio(carpeta, bytes);
+    const int listo = prepara();
     if (listo != 0) ::_exit(listo == 1 ? 125 : 126);
     const int resultado = prueba();
     std::fflush(nullptr);
@@ -61,6 +65,31 @@ std::optional<int> enTmpfs(const std::filesystem::path& carpeta, std::size_t byt
   if (!WIFEXITED(estado)) return 127;
   if (WEXITSTATUS(estado) == 125) return std::nullopt;
   return WEXITSTATUS(estado);
+}
+
+std::optional<int> enTmpfs(const std::filesystem::path& carpeta, std::size_t bytes,
+                           const std::function<int()>& prueba) {
+  return enHijo([&] { return preparaEspacio(carpeta, bytes); }, prueba);
+}
+
+std::optional<int> sinRenameat2(const std::function<int()>& prueba) {
+  return enHijo(
+      [] {
+        sock_filter filtro[] = {
+            BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_renameat2, 0, 3),
+            // The flags, the fifth argument: its low word on a little-endian machine.
+            BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[4])),
+            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, 0, 1, 0),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (EINVAL & SECCOMP_RET_DATA)),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        };
+        sock_fprog programa{static_cast<unsigned short>(sizeof filtro / sizeof filtro[0]), filtro};
+        const bool puesto = ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+                            ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &programa) == 0;
+        return puesto ? 0 : 1;
+      },
+      prueba);
 }
 
 bool soloLectura(const std::filesystem::path& carpeta) {

@@ -7,6 +7,11 @@
 
 namespace orvesta::prueba {
 
+// Runs `prueba` in a child process, after `prepara` has set the child up. `prepara` returns 0
+// when ready, 1 when what it needs is not available here, anything else on failure. The
+// result is the child's exit code (0 for success), or nothing when the set-up is not available.
+std::optional<int> enHijo(const std::function<int()>& prepara, const std::function<int()>& prueba);
+
 // Runs `prueba` in a child process whose view of `carpeta` is a fresh tmpfs of `bytes` bytes,
 // in a mount namespace of its own (a user namespace too when not root), so a test can fill a
 // disk or make it read-only without touching the machine. The child's result is its exit code:
@@ -16,6 +21,11 @@ std::optional<int> enTmpfs(const std::filesystem::path& carpeta, std::size_t byt
 
 // Inside enTmpfs: makes the tmpfs read-only. False on failure.
 bool soloLectura(const std::filesystem::path& carpeta);
+
+// Runs `prueba` in a child process where renameat2 with any flag fails with EINVAL, as it does on
+// file systems that cannot refuse to replace in a rename (NFS, eCryptfs, older ZFS). The result
+// is the child's exit code, 0 for success; nothing when the filter cannot be installed here.
+std::optional<int> sinRenameat2(const std::function<int()>& prueba);
 
 }  // namespace orvesta::prueba
 

@@ -10,7 +10,6 @@
 
 #include "tests/comun/aislado.h"
 #include "tests/comun/carpeta_temporal.h"
-#include "tests/platform/sin_renameat2.h"
 
 namespace orvesta {
 namespace {

@@ -12,7 +12,6 @@
 #include "store/datos.h"
 #include "tests/comun/aislado.h"
 #include "tests/comun/carpeta_temporal.h"
-#include "tests/platform/sin_renameat2.h"
 
 namespace orvesta {
 namespace {
