@@ -270,11 +270,16 @@ constexpr char kPequeno[] = R"({"que":"carga"})";
 
 void mideIdas(benchmark::State& state, WebKitWebView* web, const std::string& m, int n,
               long largo) {
+  // An iteration's time is that of its whole batch, so that the run's minimum time is reached
+  // after a few batches rather than after thousands; the time of one trip is a counter.
+  double total = 0;
   for (auto _ : state) {
     const double ms = idas(web, n, m, largo);
     if (ms < 0) return state.SkipWithError("el puente no respondió bien");
-    state.SetIterationTime(ms / 1000 / n);
+    state.SetIterationTime(ms / 1000);
+    total += ms;
   }
+  state.counters["ida_us"] = total * 1000 / n / static_cast<double>(state.iterations());
 }
 
 void puenteBase(benchmark::State& state) {
