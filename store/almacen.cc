@@ -49,20 +49,6 @@ std::optional<std::string> leeBruto(const fs::path& ruta) {
   return leeBruto(ruta, ignorada);
 }
 
-std::optional<std::int64_t> revDeBytes(const std::string& bytes) {
-  return esUtf8(bytes) ? rev(bytes) : std::nullopt;
-}
-
-// Makes `destino` equal to `texto`, reusing its memory: for a large text that is much cheaper
-// than a fresh copy, and free when they are already equal.
-void iguala(std::string& destino, std::string_view texto) {
-  if (destino != texto) destino.assign(texto);
-}
-
-}  // namespace
-
-namespace {
-
 std::optional<std::int64_t> revDe(simdjson::simdjson_result<simdjson::dom::element> analizado) {
   simdjson::dom::object objeto;
   if (analizado.get_object().get(objeto) != simdjson::SUCCESS) return std::nullopt;
@@ -87,6 +73,16 @@ std::optional<std::int64_t> revDe(simdjson::simdjson_result<simdjson::dom::eleme
 // A text with room for the parser's padding after its end is read in place, not copied.
 std::optional<std::int64_t> revSinCopia(const std::string& texto) {
   return revDe(analiza(analizador(), texto));
+}
+
+std::optional<std::int64_t> revDeBytes(const std::string& bytes) {
+  return esUtf8(bytes) ? revSinCopia(bytes) : std::nullopt;
+}
+
+// Makes `destino` equal to `texto`, reusing its memory: for a large text that is much cheaper
+// than a fresh copy, and free when they are already equal.
+void iguala(std::string& destino, std::string_view texto) {
+  if (destino != texto) destino.assign(texto);
 }
 
 }  // namespace
