@@ -3,6 +3,7 @@
 
 #include <simdjson.h>
 
+#include "platform/json.h"
 #include "platform/json_dom.h"
 #include "store/nucleo.h"
 
@@ -193,9 +194,9 @@ bool lee(element e, Resumen& v) {
 }  // namespace
 
 std::optional<Resumen> decodificaResumen(std::string_view texto) {
-  simdjson::dom::parser parser;
   element raiz;
-  if (analiza(parser, texto).get(raiz) != SUCCESS) return std::nullopt;
+  // This thread's parser keeps its buffers: a fresh one would allocate them on every call.
+  if (analiza(analizador(), texto).get(raiz) != SUCCESS) return std::nullopt;
   Resumen r;
   if (!lee(raiz, r)) return std::nullopt;
   return r;
