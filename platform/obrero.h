@@ -50,6 +50,29 @@ class Obrero {
   // A job that nobody waits for.
   void deja(std::function<void()> trabajo);
 
+  // Runs `trabajo` here, then `alAcabar` with its result on the main loop (the default main
+  // context). A completion still queued when the worker goes is dropped, never run. `trabajo`
+  // must not throw: it has nobody to throw to.
+  template <class F, class G>
+  void encarga(F trabajo, G alAcabar) {
+    std::weak_ptr<int> testigo = testigo_;
+    deja([trabajo = std::move(trabajo), alAcabar = std::move(alAcabar), testigo]() mutable {
+      if constexpr (std::is_void_v<std::invoke_result_t<F>>) {
+        trabajo();
+        alPrincipal([alAcabar = std::move(alAcabar), testigo]() mutable {
+          if (!testigo.expired()) alAcabar();
+        });
+      } else {
+        alPrincipal([alAcabar = std::move(alAcabar), testigo, r = trabajo()]() mutable {
+          if (!testigo.expired()) alAcabar(std::move(r));
+        });
+      }
+    });
+  }
+
+  // Runs `f` on the main loop, queued behind what is already due there.
+  static void alPrincipal(std::function<void()> f);
+
  private:
   void trabaja();
 
@@ -57,6 +80,8 @@ class Obrero {
   std::condition_variable hay_;
   std::deque<std::function<void()>> cola_;
   bool fin_ = false;
+  // Alive while the worker is; checked on the main loop only.
+  std::shared_ptr<int> testigo_ = std::make_shared<int>(0);
   std::thread hilo_;
 };
 
