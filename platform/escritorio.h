@@ -1,0 +1,22 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace orvesta {
+
+// The desktop's default handlers, as the commands see them.
+class Escritorio {
+ public:
+  virtual ~Escritorio() = default;
+  // Opens a URI with its default handler (a browser, a mail program); false when none took it.
+  virtual bool abre(const std::string& uri) = 0;
+  // Opens a folder in the file manager.
+  virtual bool abreCarpeta(const std::filesystem::path& carpeta) = 0;
+  // Shows a file selected in the file manager, else opens the folder that holds it.
+  virtual void muestra(const std::filesystem::path& archivo) = 0;
+  // Starts the default application for a content type ("text/calendar"); false when none.
+  virtual bool abrePara(const std::string& tipo) = 0;
+};
+
+}  // namespace orvesta
