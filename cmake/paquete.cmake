@@ -15,11 +15,16 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR Kavrel)
 set(CPACK_PACKAGE_CONTACT "${ORVESTA_MANTENEDOR}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "personal organizer for the desktop")
-set(CPACK_PACKAGE_DESCRIPTION
-    "Orvesta keeps the day in one place: the agenda with a countdown to the next event, \
-pending tasks, reminders and quick notes, in a window and in the panel's tray. It shows \
-the desktop's calendars, captures text from any application, chats with an AI provider \
-and makes one-page PDFs.")
+# Lines of the control file's description, as they will show.
+string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
+  "Orvesta keeps the day in one place: the agenda with a countdown to the next"
+  "event, pending tasks, reminders and quick notes, in a window and in the"
+  "panel's tray."
+  ""
+  "It shows the events of the desktop's calendars, captures text from any"
+  "application (Ctrl+Alt+N, the selection, orvesta:// links), sends the day's"
+  "reminders as desktop notifications, chats with an AI provider and makes"
+  "one-page PDFs.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 # Staged under DESTDIR, so that the install rules leave the schemas to the system's trigger.
 set(CPACK_SET_DESTDIR ON)
