@@ -26,6 +26,7 @@ string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
   "reminders as desktop notifications, chats with an AI provider and makes"
   "one-page PDFs.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_INSTALL_PREFIX /usr)
 # Staged under DESTDIR, so that the install rules leave the schemas to the system's trigger.
 set(CPACK_SET_DESTDIR ON)
 set(CPACK_STRIP_FILES ON)
