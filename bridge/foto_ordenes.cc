@@ -80,7 +80,9 @@ void ponOrdenesDeFotos(Despacho& despacho, const fs::path& datos) {
         url.clear();
       }
     }
-    std::move(respuesta).responde({{"data", std::move(url)}});
+    Json r = Json::object();
+    r["data"] = std::move(url);
+    std::move(respuesta).responde(std::move(r));
   });
 
   despacho.pon("guardaFoto", [datos](const Json& cuerpo, Respuesta respuesta) {

@@ -48,9 +48,20 @@ struct PanelesGtk::Abierto {
   gulong senal = 0;
 };
 
-PanelesGtk::PanelesGtk(std::function<GtkWindow*()> ventana) : ventana_(std::move(ventana)) {}
+PanelesGtk::PanelesGtk(GApplication* aplicacion, std::function<GtkWindow*()> ventana)
+    : aplicacion_(aplicacion), ventana_(std::move(ventana)) {
+  if (aplicacion_)
+    alTerminar_ = g_signal_connect_swapped(
+        aplicacion_, "shutdown",
+        G_CALLBACK(+[](gpointer yo) { static_cast<PanelesGtk*>(yo)->cierraTodos(); }), this);
+}
 
 PanelesGtk::~PanelesGtk() {
+  if (alTerminar_) g_signal_handler_disconnect(aplicacion_, alTerminar_);
+  cierraTodos();
+}
+
+void PanelesGtk::cierraTodos() {
   while (!abiertos_.empty()) {
     std::unique_ptr<Abierto> a = std::move(abiertos_.front());
     abiertos_.pop_front();

@@ -16,8 +16,9 @@ namespace orvesta {
 class PanelesGtk : public Paneles {
  public:
   // `ventana` gives the main window at the moment a panel opens (nothing before there is one).
-  explicit PanelesGtk(std::function<GtkWindow*()> ventana);
-  // Panels still open are closed and answered with nothing: the program is quitting.
+  // When `aplicacion` shuts down, the panels still open are closed and answered with nothing,
+  // since their answers could never come; the same happens when this object goes.
+  PanelesGtk(GApplication* aplicacion, std::function<GtkWindow*()> ventana);
   ~PanelesGtk() override;
   PanelesGtk(const PanelesGtk&) = delete;
   PanelesGtk& operator=(const PanelesGtk&) = delete;
@@ -30,6 +31,10 @@ class PanelesGtk : public Paneles {
   struct Abierto;
   void muestra(GtkFileChooserAction accion, const PedidoPanel& pedido, Fin fin);
   static void respondido(GtkNativeDialog* panel, gint respuesta, gpointer abierto);
+  void cierraTodos();
+
+  GApplication* aplicacion_;
+  gulong alTerminar_ = 0;
 
   std::function<GtkWindow*()> ventana_;
   std::list<std::unique_ptr<Abierto>> abiertos_;
