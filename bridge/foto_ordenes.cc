@@ -1,9 +1,11 @@
 #include "bridge/foto_ordenes.h"
 
+#include <string.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -45,8 +47,10 @@ std::string_view idDe(const Json& cuerpo) {
 std::optional<std::string_view> ultimaPieza(std::string_view data) {
   while (!data.empty() && data.back() == ',') data.remove_suffix(1);
   if (data.empty()) return std::nullopt;
-  const auto coma = data.rfind(',');
-  return coma == std::string_view::npos ? data : data.substr(coma + 1);
+  // memrchr, not rfind: a photo's text is tens of megabytes, and the comma is at its start.
+  const void* coma = ::memrchr(data.data(), ',', data.size());
+  if (!coma) return data;
+  return data.substr(static_cast<const char*>(coma) - data.data() + 1);
 }
 
 Json fallo(const std::system_error& e) {
