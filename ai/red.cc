@@ -37,8 +37,11 @@ void Red::envia(const Peticion& peticion, Fin fin) {
     Bytes bytes(g_bytes_new_with_free_func(
         (*dueno)->data(), (*dueno)->size(),
         [](gpointer p) { delete static_cast<std::shared_ptr<const std::string>*>(p); }, dueno));
-    const char* tipo = soup_message_headers_get_one(cabeceras, "Content-Type");
-    soup_message_set_request_body_from_bytes(mensaje.get(), tipo, bytes.get());
+    // Setting the body replaces the header the type is read from: keep a copy.
+    const char* dicho = soup_message_headers_get_one(cabeceras, "Content-Type");
+    const std::string tipo = dicho ? dicho : "";
+    soup_message_set_request_body_from_bytes(mensaje.get(), dicho ? tipo.c_str() : nullptr,
+                                             bytes.get());
   }
 
   const int id = siguiente_++;
