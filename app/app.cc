@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "bridge/datos_ordenes.h"
+#include "bridge/ia_ordenes.h"
 #include "platform/archivo.h"
 #include "store/datos.h"
 #include "store/recursos.h"
@@ -24,6 +25,7 @@ App::App()
     : almacen([this] { refresca(); }),
       app_(toma(gtk_application_new(kId, G_APPLICATION_DEFAULT_FLAGS))) {
   ponOrdenesDeDatos(despacho, almacen);
+  ponOrdenesDeIA(despacho, ia);
   static const GOptionEntry kOpciones[] = {
       {"inicio-sesion", 0, 0, G_OPTION_ARG_NONE, nullptr,
        "Arranque al iniciar la sesión: todo en marcha, la ventana oculta", nullptr},
