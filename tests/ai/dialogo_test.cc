@@ -162,6 +162,18 @@ TEST_F(Dialogo, CerrarLaVentanaContestaUnaVez) {
   ASSERT_TRUE(unaRespuesta());
   EXPECT_EQ(respuestas[0], Json::object());
 
+  // A second request while one is open: the first answers as cancelled, once.
+  respuestas.clear();
+  ASSERT_TRUE(abre("openai"));
+  GtkWidget* segundo = abre("claude");
+  ASSERT_TRUE(segundo);
+  ASSERT_TRUE(unaRespuesta());
+  EXPECT_EQ(respuestas[0], Json::object());
+  EXPECT_EQ(pide->abierto(), segundo);
+  corre({"xdotool", "key", "Escape"});
+  ASSERT_TRUE(hasta([&] { return respuestas.size() == 2; }));
+  EXPECT_EQ(respuestas[1], Json::object());
+
   // The main window going away while the dialog is open.
   respuestas.clear();
   ASSERT_TRUE(abre("openrouter"));

@@ -4,13 +4,18 @@
 
 namespace orvesta::prueba {
 
-Proveedor::Proveedor() : servidor_(toma(soup_server_new(nullptr, nullptr))) {
+Proveedor::Proveedor(GTlsCertificate* tls)
+    : servidor_(toma(soup_server_new("tls-certificate", tls, nullptr))) {
   soup_server_add_handler(servidor_.get(), nullptr, &Proveedor::atiende, this, nullptr);
-  soup_server_listen_local(servidor_.get(), 0, SOUP_SERVER_LISTEN_IPV4_ONLY, nullptr);
+  const auto como =
+      tls ? SoupServerListenOptions(SOUP_SERVER_LISTEN_IPV4_ONLY | SOUP_SERVER_LISTEN_HTTPS)
+          : SOUP_SERVER_LISTEN_IPV4_ONLY;
+  soup_server_listen_local(servidor_.get(), 0, como, nullptr);
   GSList* uris = soup_server_get_uris(servidor_.get());
   if (uris) {
     auto* uri = static_cast<GUri*>(uris->data);
-    origen_ = "http://127.0.0.1:" + std::to_string(g_uri_get_port(uri));
+    origen_ =
+        std::string(tls ? "https" : "http") + "://127.0.0.1:" + std::to_string(g_uri_get_port(uri));
   }
   g_slist_free_full(uris, reinterpret_cast<GDestroyNotify>(g_uri_unref));
 }

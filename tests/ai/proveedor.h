@@ -36,7 +36,8 @@ struct Recibida {
 
 class Proveedor {
  public:
-  Proveedor();
+  // Over HTTPS when given a certificate.
+  explicit Proveedor(GTlsCertificate* tls = nullptr);
   ~Proveedor();
   Proveedor(const Proveedor&) = delete;
   Proveedor& operator=(const Proveedor&) = delete;
