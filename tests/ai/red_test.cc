@@ -7,6 +7,7 @@
 
 #include "ai/ia.h"
 #include "tests/ai/proveedor.h"
+#include "tests/comun/aislado.h"
 #include "tests/fakes/llavero.h"
 #include "tests/fakes/pide_clave.h"
 
@@ -358,37 +359,45 @@ TEST_F(IATest, UnaRedireccionNoSeSigue) {
   EXPECT_TRUE(otro.recibidas.empty());
 }
 
+// In a child process: the TLS module's threads trip the leak checker's thread walk at exit.
 TEST_F(IATest, UnCertificadoQueElSistemaNoConoceSeRechaza) {
-  Error error;
-  Objeto<GTlsCertificate> propio(
-      g_tls_certificate_new_from_file(ORVESTA_CERTIFICADO_PRUEBA, fuera(error)));
-  ASSERT_TRUE(propio) << error->message;
-  Proveedor seguro(propio.get());
-  // A client that trusts this certificate gets through: the server itself works.
-  Objeto<GTlsDatabase> confia(g_tls_file_database_new(ORVESTA_CERTIFICADO_PRUEBA, nullptr));
-  ASSERT_TRUE(confia);
-  Objeto<SoupSession> otra(
-      toma(soup_session_new_with_options("tls-database", confia.get(), nullptr)));
-  Objeto<SoupMessage> m(soup_message_new("GET", (seguro.origen() + "/v1/models").c_str()));
-  bool hecho = false;
-  soup_session_send_and_read_async(
-      otra.get(), m.get(), G_PRIORITY_DEFAULT, nullptr,
-      [](GObject* s, GAsyncResult* r, gpointer p) {
-        Bytes b(soup_session_send_and_read_finish(SOUP_SESSION(s), r, nullptr));
-        *static_cast<bool*>(p) = true;
-      },
-      &hecho);
-  ASSERT_TRUE(hasta([&] { return hecho; }));
-  EXPECT_EQ(soup_message_get_status(m.get()), 200u);
-  ASSERT_EQ(seguro.recibidas.size(), 1u);
+  const auto r = prueba::enHijo(
+      [] { return 0; },
+      [this]() -> int {
+        Error error;
+        Objeto<GTlsCertificate> propio(
+            g_tls_certificate_new_from_file(ORVESTA_CERTIFICADO_PRUEBA, fuera(error)));
+        EXIGE(propio);
+        Proveedor seguro(propio.get());
+        // A client that trusts this certificate gets through: the server itself works.
+        Objeto<GTlsDatabase> confia(g_tls_file_database_new(ORVESTA_CERTIFICADO_PRUEBA, nullptr));
+        EXIGE(confia);
+        Objeto<SoupSession> otra(
+            toma(soup_session_new_with_options("tls-database", confia.get(), nullptr)));
+        Objeto<SoupMessage> m(soup_message_new("GET", (seguro.origen() + "/v1/models").c_str()));
+        bool hecho = false;
+        soup_session_send_and_read_async(
+            otra.get(), m.get(), G_PRIORITY_DEFAULT, nullptr,
+            [](GObject* s, GAsyncResult* r, gpointer p) {
+              Bytes b(soup_session_send_and_read_finish(SOUP_SESSION(s), r, nullptr));
+              *static_cast<bool*>(p) = true;
+            },
+            &hecho);
+        EXIGE(hasta([&] { return hecho; }));
+        EXIGE(soup_message_get_status(m.get()) == 200u);
+        EXIGE(seguro.recibidas.size() == 1u);
 
-  ia = haz(seguro.origen());
-  guarda("openai", kOpenAI);
-  EXPECT_EQ(pregunta("openai", "{}"),
-            (Json{{"error", "Sin conexión con ChatGPT. Mira tu internet y prueba otra vez."}}));
-  EXPECT_EQ(conecta("claude", kClaude), (Json{{"error", "Sin conexión. Prueba otra vez"}}));
-  EXPECT_EQ(seguro.recibidas.size(), 1u);  // no request got past the handshake
-  EXPECT_EQ(ia->clave("claude"), std::nullopt);
+        ia = haz(seguro.origen());
+        guarda("openai", kOpenAI);
+        EXIGE(pregunta("openai", "{}") ==
+              (Json{{"error", "Sin conexión con ChatGPT. Mira tu internet y prueba otra vez."}}));
+        EXIGE(conecta("claude", kClaude) == (Json{{"error", "Sin conexión. Prueba otra vez"}}));
+        EXIGE(seguro.recibidas.size() == 1u);  // no request got past the handshake
+        EXIGE(ia->clave("claude") == std::nullopt);
+        return 0;
+      });
+  ASSERT_TRUE(r.has_value());
+  EXPECT_EQ(*r, 0);
 }
 
 TEST_F(IATest, UnaRespuestaDe50MB) {
