@@ -1,11 +1,6 @@
 #include "ai/red.h"
 
 namespace orvesta {
-namespace {
-// The session's own default; every request sets a shorter deadline of its own.
-constexpr guint kPlazoSesion = 180;
-}  // namespace
-
 // A request in flight: its own cancellable, so its deadline cuts it alone.
 struct Red::Vuelo {
   Objeto<GCancellable> corta = toma(g_cancellable_new());
@@ -14,8 +9,9 @@ struct Red::Vuelo {
 };
 
 Red::Red()
-    : sesion_(toma(soup_session_new_with_options("timeout", kPlazoSesion, "idle-timeout",
-                                                 kPlazoSesion, nullptr))) {}
+    // No I/O time-out of the session's own: it would cut the local server's 600 seconds short.
+    // Each request carries its deadline instead.
+    : sesion_(toma(soup_session_new_with_options("timeout", 0u, nullptr))) {}
 
 Red::~Red() {
   for (auto& [id, vuelo] : enVuelo_) g_cancellable_cancel(vuelo->corta.get());

@@ -22,7 +22,8 @@ struct Peticion {
   std::string url;
   std::vector<std::pair<std::string, std::string>> cabeceras;
   std::shared_ptr<const std::string> cuerpo;  // none: no body
-  std::chrono::milliseconds plazo{60000};     // the whole request, from sending to the last byte
+  // The whole request, from sending to the last byte; the session's default unless set.
+  std::chrono::milliseconds plazo{std::chrono::seconds(180)};
 };
 
 // What came back: an HTTP answer, or nothing (no connection, TLS refused, time-out).

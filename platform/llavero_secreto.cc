@@ -82,14 +82,25 @@ std::optional<std::string> LlaveroSecreto::lee(const Ficha& ficha) {
 }
 
 void LlaveroSecreto::borra(const Ficha& ficha) {
-  if (auto s = servicio())
-    secret_service_clear_sync(s.get(), esquema(), atributos(ficha).get(), nullptr, nullptr);
+  auto s = servicio();
+  if (!s) return;
+  // Locked items cannot be deleted: they are unlocked first, through the desktop's prompt.
+  Lista items = busca(s.get(), ficha, SecretSearchFlags(SECRET_SEARCH_ALL | SECRET_SEARCH_UNLOCK));
+  for (GList* l = items.get(); l; l = l->next)
+    secret_item_delete_sync(static_cast<SecretItem*>(l->data), nullptr, nullptr);
 }
 
 bool LlaveroSecreto::guarda(const Ficha& ficha, std::string_view etiqueta,
                             std::string_view secreto) {
   auto s = servicio();
   if (!s) return false;
+  // A locked default collection takes no new item: unlocked first, through the desktop's prompt.
+  Objeto<SecretCollection> coleccion(secret_collection_for_alias_sync(
+      s.get(), SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE, nullptr, nullptr));
+  if (coleccion && secret_collection_get_locked(coleccion.get())) {
+    GList uno = {coleccion.get(), nullptr, nullptr};
+    secret_service_unlock_sync(s.get(), &uno, nullptr, nullptr, nullptr);
+  }
   std::unique_ptr<SecretValue, QuitaValor> valor(
       secret_value_new(secreto.data(), static_cast<gssize>(secreto.size()), "text/plain"));
   const std::string nombre(etiqueta);

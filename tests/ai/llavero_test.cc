@@ -208,6 +208,10 @@ TEST_F(Llavero, CerradoNoHayClaveNiSeCae) {
   EXPECT_EQ(responde([&](auto r) { ia->pregunta("claude", "{}", 0, r); }),
             (Json{{"error", "No encuentro tu clave de Claude. Conéctala otra vez en Ajustes."}}));
   EXPECT_TRUE(servidor.recibidas.empty());
+  // Storing and forgetting ask to unlock too; refused, they fail without a crash.
+  EXPECT_EQ(conecta("openrouter", kOpenRouter),
+            (Json{{"error", "No se ha podido guardar en el llavero"}}));
+  ia->borraClave("claude");
 }
 
 TEST(SinLlavero, NiClaveNiFallo) {

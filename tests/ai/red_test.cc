@@ -338,9 +338,14 @@ TEST_F(IATest, UnServidorQueNuncaContesta) {
   guarda("openai", kOpenAI);
   servidor.guion = {Guion{200, "", {}, true}, Guion{200, "", {}, true}, Guion{200, "", {}, true},
                     Guion{200, "", {}, true}};
+  // Each waits its own deadline: 400 ms here for a provider with a key, 600 ms without.
+  auto antes = std::chrono::steady_clock::now();
   EXPECT_EQ(pregunta("openai", "{}"),
             (Json{{"error", "Sin conexión con ChatGPT. Mira tu internet y prueba otra vez."}}));
+  EXPECT_GE(std::chrono::steady_clock::now() - antes, 400ms);
+  antes = std::chrono::steady_clock::now();
   EXPECT_EQ(pregunta("ollama", "{}")["error"], ia->sinOllama());
+  EXPECT_GE(std::chrono::steady_clock::now() - antes, 600ms);
   EXPECT_EQ(modelos("openai"), (Json{{"error", "No he podido ver los modelos de ChatGPT"}}));
   EXPECT_EQ(conecta("openai", kOpenAI), (Json{{"error", "Sin conexión. Prueba otra vez"}}));
   EXPECT_EQ(servidor.recibidas.size(), 4u);  // a time-out is not retried
