@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -30,6 +31,27 @@ using prueba::hasta;
 const std::string kClaude = "sk-ant-api03-Kq7Zx2LmN9pR4tVw8yB1cD3fG5hJ6";
 const std::string kOpenRouter = "sk-or-v1-9f8e7d6c5b4a39281706f5e4d3c2b1a0";
 const std::string kGemini = "AIzaSyQ1w2E3r4T5y6U7i8O9p0AsDfGhJkLzXcV";
+
+bool porOmisionAbierta(GDBusConnection* bus) {
+  Variante alias(g_dbus_connection_call_sync(
+      bus, "org.freedesktop.secrets", "/org/freedesktop/secrets", "org.freedesktop.Secret.Service",
+      "ReadAlias", g_variant_new("(s)", "default"), G_VARIANT_TYPE("(o)"),
+      G_DBUS_CALL_FLAGS_NO_AUTO_START, -1, nullptr, nullptr));
+  if (!alias) return false;
+  const char* ruta = nullptr;
+  g_variant_get(alias.get(), "(&o)", &ruta);
+  if (std::string(ruta) == "/") return false;
+  Variante cerrada(g_dbus_connection_call_sync(
+      bus, "org.freedesktop.secrets", ruta, "org.freedesktop.DBus.Properties", "Get",
+      g_variant_new("(ss)", "org.freedesktop.Secret.Collection", "Locked"), G_VARIANT_TYPE("(v)"),
+      G_DBUS_CALL_FLAGS_NO_AUTO_START, -1, nullptr, nullptr));
+  if (!cerrada) return false;
+  Variante valor;
+  GVariant* v = nullptr;
+  g_variant_get(cerrada.get(), "(v)", &v);
+  valor.reset(v);
+  return !g_variant_get_boolean(valor.get());
+}
 
 // A keyring daemon of the test's own, its files in a temporary home, unlocked by the test.
 class Anillo {
@@ -55,18 +77,9 @@ class Anillo {
     if (::write(entrada, clave.data(), clave.size()) < 0) pid_ = 0;
     ::close(entrada);
     Objeto<GDBusConnection> bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr));
-    listo_ = bus && hasta(
-                        [&] {
-                          Variante r(g_dbus_connection_call_sync(
-                              bus.get(), "org.freedesktop.DBus", "/org/freedesktop/DBus",
-                              "org.freedesktop.DBus", "NameHasOwner",
-                              g_variant_new("(s)", "org.freedesktop.secrets"),
-                              G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr));
-                          gboolean si = FALSE;
-                          if (r) g_variant_get(r.get(), "(b)", &si);
-                          return si == TRUE;
-                        },
-                        10s);
+    // Ready once the default collection exists and is unlocked: the daemon takes its name on
+    // the bus before it has read the password.
+    listo_ = bus && hasta([&] { return porOmisionAbierta(bus.get()); }, 10s);
   }
   ~Anillo() {
     secret_service_disconnect();  // the next test's daemon is another service
@@ -245,6 +258,8 @@ std::string archivos(const fs::path& carpeta) {
   return todo;
 }
 
+// Lines come from GLib's own threads too.
+std::mutex cerrojoLineas;
 std::vector<std::string>& lineas() {
   static std::vector<std::string> v;
   return v;
@@ -252,6 +267,7 @@ std::vector<std::string>& lineas() {
 
 // Every log line of the process, each field of it, kept and then written as usual.
 GLogWriterOutput anota(GLogLevelFlags nivel, const GLogField* campos, gsize n, gpointer dato) {
+  std::lock_guard<std::mutex> cerrado(cerrojoLineas);
   for (gsize i = 0; i < n; ++i) {
     const auto* v = static_cast<const char*>(campos[i].value);
     if (!v) continue;
@@ -285,7 +301,10 @@ TEST_F(Llavero, LaClaveNoAsomaEnNingunSitio) {
   const std::string trozo = kClaude.substr(14, 16);
   std::string vistas;
   for (const auto& j : respuestas) vistas += j.dump() + "\n";
-  for (const auto& l : lineas()) vistas += l + "\n";
+  {
+    std::lock_guard<std::mutex> cerrado(cerrojoLineas);
+    for (const auto& l : lineas()) vistas += l + "\n";
+  }
   EXPECT_EQ(vistas.find(trozo), std::string::npos) << vistas;
   EXPECT_EQ(argumentos().find(trozo), std::string::npos);
   EXPECT_EQ(archivos(std::getenv("TOVEL_DATOS")).find(trozo), std::string::npos);
