@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "bridge/datos_ordenes.h"
+#include "bridge/ia_ordenes.h"
 #include "platform/archivo.h"
 #include "store/datos.h"
 #include "store/recursos.h"
@@ -26,6 +27,7 @@ App::App()
   ponOrdenesDeDatos(despacho, almacen);
   archivos_ =
       std::make_unique<Archivos>(despacho, G_APPLICATION(app_.get()), [this] { return ventana; });
+  ponOrdenesDeIA(despacho, ia);
   static const GOptionEntry kOpciones[] = {
       {"inicio-sesion", 0, 0, G_OPTION_ARG_NONE, nullptr,
        "Arranque al iniciar la sesión: todo en marcha, la ventana oculta", nullptr},

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "ai/ia.h"
 #include "app/archivos.h"
 #include "app/pagina.h"
 #include "app/puente.h"
@@ -18,6 +19,8 @@
 #include "platform/atajo.h"
 #include "platform/demora.h"
 #include "platform/gobjeto.h"
+#include "platform/llavero_secreto.h"
+#include "platform/pide_clave_gtk.h"
 #include "platform/vigia.h"
 #include "store/almacen.h"
 
@@ -82,6 +85,10 @@ class App {
   Despacho despacho;
   std::unique_ptr<Barra> barra;  // the status item and its menu
   std::unique_ptr<Atajo> tecla;
+  // The AI connections, with the keyring and the key dialog over the main window.
+  LlaveroSecreto llavero;
+  PideClaveGtk pideClave{[this] { return ventana; }};
+  IA ia{llavero, pideClave};
 
  private:
   static gint opcionesLocales(GApplication* app, GVariantDict* opciones, gpointer yo);
