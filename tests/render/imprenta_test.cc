@@ -4,6 +4,9 @@
 #include <gtk/gtk.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <vector>
+
 #include <chrono>
 #include <cstdlib>
 #include <memory>
