@@ -161,6 +161,22 @@ TEST_F(ImprentaTest, SinFuenteLegibleSeDibujaConLaDelSistema) {
   EXPECT_NE(pdf.texto.find("Presupuesto"), std::string::npos);
 }
 
+TEST_F(ImprentaTest, LaAlturaSeMideConLasFuentesYaCargadas) {
+  // The face makes every line five times as tall, but only once it has loaded: measured before,
+  // the text would take the fallback font's 20 short lines and the page would be A4.
+  std::string lineas;
+  for (int i = 0; i < 20; ++i) lineas += "<p>Línea " + std::to_string(i) + "</p>";
+  const auto pdf = pdfDe(
+      dibuja(documento("@font-face{font-family:G;src:url(FUENTE) format('woff2');size-adjust:500%;"
+                       "font-display:block}"
+                       "body{margin:0;font:20px G} p{margin:0;line-height:normal}",
+                       lineas)));
+  EXPECT_EQ(pdf.paginas, 1);
+  EXPECT_GT(pdf.alto, 0.75 * 20 * 100);
+  EXPECT_NE(pdf.texto.find("Línea 19"), std::string::npos);
+  EXPECT_LE(pdf.ultimaLinea, pdf.alto + 1);  // a glyph's box may pass its line's a little
+}
+
 TEST_F(ImprentaTest, UnDocumentoMuyAltoCabeEnteroEnSuPagina) {
   const auto pdf = pdfDe(dibuja(documento("body{font-size:20px}",
                                           "<p>Primera línea</p><div style='height:19900px'></div>"
