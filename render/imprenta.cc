@@ -115,10 +115,9 @@ struct Imprenta::Obra {
 
 Imprenta::Obra::Obra(std::string_view html, Fin f, const std::filesystem::path& fuente)
     : fin(std::move(f)) {
+  // The document's scripts stay off; the host's own measure still runs.
   Objeto<WebKitSettings> ajustes = toma(webkit_settings_new_with_settings(
-      "enable-javascript-markup", FALSE, "print-backgrounds", TRUE, "enable-page-cache", FALSE,
-      "enable-html5-local-storage", FALSE, "enable-html5-database", FALSE, "enable-webgl", FALSE,
-      "enable-webaudio", FALSE, "enable-media", FALSE, nullptr));
+      "enable-javascript-markup", FALSE, "print-backgrounds", TRUE, nullptr));
   Objeto<WebKitUserContentManager> contenido = toma(webkit_user_content_manager_new());
 
   web = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", contexto(), "settings",
