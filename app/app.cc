@@ -24,6 +24,8 @@ App::App()
     : almacen([this] { refresca(); }),
       app_(toma(gtk_application_new(kId, G_APPLICATION_DEFAULT_FLAGS))) {
   ponOrdenesDeDatos(despacho, almacen);
+  archivos_ =
+      std::make_unique<Archivos>(despacho, G_APPLICATION(app_.get()), [this] { return ventana; });
   static const GOptionEntry kOpciones[] = {
       {"inicio-sesion", 0, 0, G_OPTION_ARG_NONE, nullptr,
        "Arranque al iniciar la sesión: todo en marcha, la ventana oculta", nullptr},

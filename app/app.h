@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "app/archivos.h"
 #include "app/pagina.h"
 #include "app/puente.h"
 #include "bridge/despacho.h"
@@ -114,6 +115,7 @@ class App {
 
   std::unique_ptr<Avisos> avisos_;
   Objeto<GtkApplication> app_;
+  std::unique_ptr<Archivos> archivos_;
   Objeto<GSettings> ajustes_;
   std::unique_ptr<Puente> puente_;
   std::unique_ptr<Vigia> vigia_;
