@@ -190,15 +190,9 @@ gboolean App::pulsado(GtkWidget*, GdkEventButton* e, gpointer yo) {
   return FALSE;
 }
 
+// The title clock is the status item's own.
 void App::ponReloj() {
-  // Whole seconds let GLib batch this wake-up with others, which is the tolerance asked for.
-  g_timeout_add_seconds(
-      60,
-      +[](gpointer yo) -> gboolean {
-        static_cast<App*>(yo)->titulo();
-        return G_SOURCE_CONTINUE;
-      },
-      this);
+  if (barra) barra->reloj();
 }
 
 // Subsystems still to come.
