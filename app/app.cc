@@ -21,9 +21,8 @@ constexpr auto kDemoraRefresco = 600ms;
 }  // namespace
 
 App::App()
-    : almacen([this] { refresca(); }),
+    : almacen_([this] { refresca(); }),
       app_(toma(gtk_application_new(kId, G_APPLICATION_DEFAULT_FLAGS))) {
-  ponOrdenesDeDatos(despacho, almacen);
   static const GOptionEntry kOpciones[] = {
       {"inicio-sesion", 0, 0, G_OPTION_ARG_NONE, nullptr,
        "Arranque al iniciar la sesión: todo en marcha, la ventana oculta", nullptr},
@@ -82,6 +81,7 @@ void App::lanza() {
   menu();
   creaWeb();
   creaVentana();
+  ordenes();
   cargaPagina();
   iconoBarra();
   centroDeAvisos();
@@ -96,6 +96,10 @@ void App::lanza() {
   // Lives in the background (status item, reminders) with the window hidden.
   g_application_hold(G_APPLICATION(app_.get()));
 }
+
+// The page's commands, group by group, each handed what it needs: the data, the window, the
+// desktop, the panels. The page sends nothing before it is loaded, which comes after this.
+void App::ordenes() { ponOrdenesDeDatos(despacho_, almacen_); }
 
 void App::preparaCarpeta() {
   const auto& carpeta = Datos::carpeta();
@@ -119,12 +123,11 @@ std::filesystem::path paginaWeb() {
 void App::cargaPagina() {
   const auto pagina = paginaWeb();
   Propio<> uri(g_filename_to_uri(pagina.c_str(), nullptr, nullptr));
-  if (uri) webkit_web_view_load_uri(web, uri.get());
+  if (uri) webkit_web_view_load_uri(web_, uri.get());
 }
 
 void App::abre() {
-  if (!ventana) return;
-  gtk_window_present(ventana);
+  if (principal_) principal_->presenta();
 }
 
 void App::salir() {
@@ -145,10 +148,10 @@ void App::cambio() {
   } catch (const std::system_error&) {
     return;
   }
-  if (texto == almacen.ultimo()) return;  // our own store, or not about the data file
-  if (!rev(texto)) return;                // not finished yet: a later event brings the whole file
-  almacen.ponUltimo(texto);
-  if (lista) llama("externo(j)", {{"j", texto}});
+  if (texto == almacen_.ultimo()) return;  // our own store, or not about the data file
+  if (!rev(texto)) return;                 // not finished yet: a later event brings the whole file
+  almacen_.ponUltimo(texto);
+  if (lista_) llama("externo(j)", {{"j", texto}});
   refresca();
 }
 
@@ -166,50 +169,49 @@ void App::refresco() {
 
 void App::ir(const std::string& v) {
   abre();
-  if (!lista) {
-    pendiente = v;
+  if (!lista_) {
+    pendiente_ = v;
     return;
   }
-  const std::string t = std::exchange(porApuntar, {});
+  const std::string t = std::exchange(porApuntar_, {});
   const char* funcion = v == "captura" ? "capturar(t)" : v == "chat" ? "chatear()" : "ir(v)";
   llama(funcion, {{"v", v}, {"t", t}});
 }
 
 void App::llama(const char* funcion, std::initializer_list<Argumento> argumentos) {
-  if (web) llamaPagina(web, funcion, argumentos);
+  if (web_) llamaPagina(web_, funcion, argumentos);
 }
 
 void App::registraClics() {
   // The web view takes the presses, so they are looked at on their way to it.
-  g_signal_connect(web, "button-press-event", G_CALLBACK(&App::pulsado), this);
-}
-
-gboolean App::pulsado(GtkWidget*, GdkEventButton* e, gpointer yo) {
-  if (e->type == GDK_BUTTON_PRESS && e->button == GDK_BUTTON_PRIMARY)
-    static_cast<App*>(yo)->clic.reset(gdk_event_copy(reinterpret_cast<GdkEvent*>(e)));
-  return FALSE;
+  principal_->registraPulsaciones(GTK_WIDGET(web_));
 }
 
 // The title clock is the status item's own.
 void App::ponReloj() {
-  if (barra) barra->reloj();
+  if (barra_) barra_->reloj();
 }
 
 // Subsystems still to come.
 void App::iconoBarra() {
-  barra = std::make_unique<Barra>(
-      accionesBarra([this](const std::string& v) { ir(v); }, [this] { salir(); }), temaIconos());
+  AccionesBarra a = accionesBarra([this](const std::string& v) { ir(v); }, [this] { salir(); });
+  a.activa = [this](const std::string& token, guint32 tiempo) {
+    principal_->ponActivacion(token, tiempo);
+  };
+  barra_ = std::make_unique<Barra>(std::move(a), temaIconos());
 }
 
 void App::centroDeAvisos() {
-  avisos_ = std::make_unique<Avisos>(accionesAvisos([this](const std::string& v) { ir(v); }));
+  AccionesAvisos a = accionesAvisos([this](const std::string& v) { ir(v); });
+  a.activa = [this](const std::string& token) { principal_->ponActivacion(token, 0); };
+  avisos_ = std::make_unique<Avisos>(std::move(a));
 }
 
 void App::arrancaCalendario() {}
 void App::leeCalendario() {}
 void App::recargaWidgets() {}
 void App::titulo() {
-  if (barra) barra->titulo();
+  if (barra_) barra_->titulo();
 }
 
 void App::avisos() {

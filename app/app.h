@@ -10,13 +10,17 @@
 
 #include "app/pagina.h"
 #include "app/puente.h"
+#include "app/reanimacion.h"
 #include "bridge/despacho.h"
 #include "menubar/avisos.h"
 #include "menubar/barra.h"
 #include "platform/ajustes.h"
 #include "platform/atajo.h"
 #include "platform/demora.h"
+#include "platform/escritorio_gio.h"
 #include "platform/gobjeto.h"
+#include "platform/paneles.h"
+#include "platform/ventana_gtk.h"
 #include "platform/vigia.h"
 #include "store/almacen.h"
 
@@ -49,6 +53,46 @@ class App {
   // Only call it while `lista`.
   void llama(const char* funcion, std::initializer_list<Argumento> argumentos);
 
+  // Quick capture and deep links (captura.cc).
+  // Keeps the first 500 characters of `texto` for the capture view, then goes there.
+  void apunta(std::string_view texto);
+  // The calendar bridge's news: a new calendar mirror text for the file and the page.
+  void deApple(const std::string& j);
+  // The page has finished loading: its functions may be called, and what waited is replayed.
+  void cargado();
+
+  // What the page and the shell share, to be read.
+  bool lista() const { return lista_; }
+  const std::optional<std::string>& pendiente() const { return pendiente_; }
+  const std::string& porApuntar() const { return porApuntar_; }
+  GtkApplication* aplicacion() const { return app_.get(); }
+
+ private:
+  // The signal handlers of each concern, in its own file.
+  struct Politicas;  // politicas.cc
+  struct Acciones;   // menu.cc
+  struct Marco;      // ventana.cc
+  struct Captura;    // captura.cc
+
+  static gint opcionesLocales(GApplication* app, GVariantDict* opciones, gpointer yo);
+  static void alArrancar(GApplication* app, gpointer yo);
+  static void alActivar(GApplication* app, gpointer yo);
+  static void alTerminar(GApplication* app, gpointer yo);
+
+  void lanza();
+  void ordenes();
+  void menu();
+  void creaWeb();
+  void creaVentana();
+  void cargaPagina();
+  void preparaCarpeta();
+  void vigila();
+  void cambio();
+  void refresco();
+  void registraClics();
+  void ponReloj();
+  void preparaCaptura();  // options, URLs and the capture action; before the run
+
   // Steps of the launch and of the refresh whose subsystems come later; each does nothing
   // until its subsystem is wired here.
   void iconoBarra();         // the status item and its menu
@@ -62,46 +106,6 @@ class App {
   void avisos();             // reschedule the reminders
   void copiaCalendario();    // copy the agenda into our calendar
 
-  GtkApplication* aplicacion() const { return app_.get(); }
-
-  // Quick capture and deep links (captura.cc).
-  // Keeps the first 500 characters of `texto` for the capture view, then goes there.
-  void apunta(std::string_view texto);
-  // The calendar bridge's news: a new calendar mirror text for the file and the page.
-  void deApple(const std::string& j);
-
-  // The application's properties.
-  GtkWindow* ventana = nullptr;
-  WebKitWebView* web = nullptr;
-  bool lista = false;
-  std::optional<std::string> pendiente;
-  std::string porApuntar;
-  std::unique_ptr<GdkEvent, void (*)(GdkEvent*)> clic{nullptr, gdk_event_free};
-  Almacen almacen;
-  Despacho despacho;
-  std::unique_ptr<Barra> barra;  // the status item and its menu
-  std::unique_ptr<Atajo> tecla;
-
- private:
-  static gint opcionesLocales(GApplication* app, GVariantDict* opciones, gpointer yo);
-  static void alArrancar(GApplication* app, gpointer yo);
-  static void alActivar(GApplication* app, gpointer yo);
-  static void alTerminar(GApplication* app, gpointer yo);
-  static gboolean pulsado(GtkWidget* w, GdkEventButton* e, gpointer yo);
-
-  void lanza();
-  void menu();
-  void creaWeb();
-  void creaVentana();
-  void cargaPagina();
-  void preparaCarpeta();
-  void vigila();
-  void cambio();
-  void refresco();
-  void registraClics();
-  void ponReloj();
-  void preparaCaptura();  // options, URLs and the capture action; before the run
-
   // Window frame under "principal".
   void restauraMarco();
   void guardaMarco();
@@ -109,8 +113,23 @@ class App {
   void pantallaCompleta();
 
   // Web view policies.
-  void cargado();
   void procesoMuerto();
+
+  // The application's properties.
+  GtkWindow* ventana_ = nullptr;
+  WebKitWebView* web_ = nullptr;
+  bool lista_ = false;
+  std::optional<std::string> pendiente_;
+  std::string porApuntar_;
+  Almacen almacen_;
+  Despacho despacho_;
+  std::unique_ptr<Barra> barra_;  // the status item and its menu
+  std::unique_ptr<Atajo> tecla_;
+
+  // The platform as the commands see it.
+  std::unique_ptr<VentanaGtk> principal_;  // the main window; made with it
+  EscritorioGio escritorio_;
+  std::unique_ptr<Paneles> paneles_;  // the file panels, made with the window once they exist
 
   std::unique_ptr<Avisos> avisos_;
   Objeto<GtkApplication> app_;
@@ -120,17 +139,14 @@ class App {
   Demora recarga_;
   Demora repeticion_;
   Demora guardadoMarco_;
+  Demora reanima_;
+  Reanimacion reanimacion_;
   bool fallida_ = false;  // the load under way failed
   bool inicioSesion_ = false;
   bool lanzado_ = false;
   bool completa_ = false;
   bool maximizada_ = false;
   int marco_[4] = {0, 0, 0, 0};
-
-  friend struct Politicas;
-  friend struct Acciones;
-  friend struct Marco;
-  friend struct Captura;
 };
 
 }  // namespace orvesta
