@@ -7,7 +7,13 @@
 #include <chrono>
 #include <system_error>
 
+#include "bridge/abre.h"
+#include "bridge/abre_calendario.h"
+#include "bridge/arrastra.h"
 #include "bridge/datos_ordenes.h"
+#include "bridge/estado.h"
+#include "bridge/inicio.h"
+#include "bridge/version.h"
 #include "platform/archivo.h"
 #include "store/datos.h"
 #include "store/recursos.h"
@@ -23,6 +29,7 @@ constexpr auto kDemoraRefresco = 600ms;
 App::App()
     : almacen_([this] { refresca(); }),
       app_(toma(gtk_application_new(kId, G_APPLICATION_DEFAULT_FLAGS))) {
+  ordenes();
   static const GOptionEntry kOpciones[] = {
       {"inicio-sesion", 0, 0, G_OPTION_ARG_NONE, nullptr,
        "Arranque al iniciar la sesión: todo en marcha, la ventana oculta", nullptr},
@@ -81,7 +88,6 @@ void App::lanza() {
   menu();
   creaWeb();
   creaVentana();
-  ordenes();
   cargaPagina();
   iconoBarra();
   centroDeAvisos();
@@ -98,8 +104,18 @@ void App::lanza() {
 }
 
 // The page's commands, group by group, each handed what it needs: the data, the window, the
-// desktop, the panels. The page sends nothing before it is loaded, which comes after this.
-void App::ordenes() { ponOrdenesDeDatos(despacho_, almacen_); }
+// desktop, the panels (`*paneles_`, once made). Every group adds its one line here.
+void App::ordenes() {
+  ponOrdenesDeDatos(despacho_, almacen_);
+  ponArrastra(despacho_, principal_);
+  ponAbre(despacho_, escritorio_);
+  ponAbreCalendario(despacho_, escritorio_);
+  ponInicio(despacho_, inicio_);
+  // The calendar bridge and the AI keys are not here yet: off, and no keys.
+  ponEstado(despacho_, inicio_,
+            {[] { return false; }, [] { return std::vector<std::string>{}; }, ORVESTA_VERSION});
+  ponVersion(despacho_, http_, ORVESTA_SITIO);
+}
 
 void App::preparaCarpeta() {
   const auto& carpeta = Datos::carpeta();
@@ -126,9 +142,7 @@ void App::cargaPagina() {
   if (uri) webkit_web_view_load_uri(web_, uri.get());
 }
 
-void App::abre() {
-  if (principal_) principal_->presenta();
-}
+void App::abre() { principal_.presenta(); }
 
 void App::salir() {
   guardaMarco();
@@ -184,7 +198,7 @@ void App::llama(const char* funcion, std::initializer_list<Argumento> argumentos
 
 void App::registraClics() {
   // The web view takes the presses, so they are looked at on their way to it.
-  principal_->registraPulsaciones(GTK_WIDGET(web_));
+  principal_.registraPulsaciones(GTK_WIDGET(web_));
 }
 
 // The title clock is the status item's own.
@@ -196,14 +210,14 @@ void App::ponReloj() {
 void App::iconoBarra() {
   AccionesBarra a = accionesBarra([this](const std::string& v) { ir(v); }, [this] { salir(); });
   a.activa = [this](const std::string& token, guint32 tiempo) {
-    principal_->ponActivacion(token, tiempo);
+    principal_.ponActivacion(token, tiempo);
   };
   barra_ = std::make_unique<Barra>(std::move(a), temaIconos());
 }
 
 void App::centroDeAvisos() {
   AccionesAvisos a = accionesAvisos([this](const std::string& v) { ir(v); });
-  a.activa = [this](const std::string& token) { principal_->ponActivacion(token, 0); };
+  a.activa = [this](const std::string& token) { principal_.ponActivacion(token, 0); };
   avisos_ = std::make_unique<Avisos>(std::move(a));
 }
 

@@ -19,6 +19,8 @@
 #include "platform/demora.h"
 #include "platform/escritorio_gio.h"
 #include "platform/gobjeto.h"
+#include "platform/http_soup.h"
+#include "platform/inicio_xdg.h"
 #include "platform/paneles.h"
 #include "platform/ventana_gtk.h"
 #include "platform/vigia.h"
@@ -66,6 +68,7 @@ class App {
   const std::optional<std::string>& pendiente() const { return pendiente_; }
   const std::string& porApuntar() const { return porApuntar_; }
   GtkApplication* aplicacion() const { return app_.get(); }
+  const Despacho& despacho() const { return despacho_; }
 
  private:
   // The signal handlers of each concern, in its own file.
@@ -127,8 +130,10 @@ class App {
   std::unique_ptr<Atajo> tecla_;
 
   // The platform as the commands see it.
-  std::unique_ptr<VentanaGtk> principal_;  // the main window; made with it
+  VentanaGtk principal_;  // the main window, given to it once made
   EscritorioGio escritorio_;
+  InicioXdg inicio_ = InicioXdg::delUsuario();
+  HttpSoup http_;
   std::unique_ptr<Paneles> paneles_;  // the file panels, made with the window once they exist
 
   std::unique_ptr<Avisos> avisos_;

@@ -90,7 +90,7 @@ void App::atajo() {
   tecla_ = Atajo::registra([this](guint32 tiempo) {
     g_debug("atajo: pulsado");
     // The press's own time lets the window manager give us the focus.
-    principal_->ponActivacion("", tiempo);
+    principal_.ponActivacion("", tiempo);
     porApuntar_.clear();
     ir("captura");
   });

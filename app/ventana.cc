@@ -87,7 +87,7 @@ void App::creaVentana() {
   g_signal_connect(w, "configure-event", G_CALLBACK(&App::Marco::configura), this);
   g_signal_connect(w, "window-state-event", G_CALLBACK(&App::Marco::estado), this);
 
-  principal_ = std::make_unique<VentanaGtk>(ventana_);
+  principal_.pon(ventana_);
   ajustes_ = ajustes();
   gtk_window_set_position(ventana_, GTK_WIN_POS_CENTER);
   restauraMarco();

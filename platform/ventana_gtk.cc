@@ -4,11 +4,17 @@
 
 namespace orvesta {
 
-VentanaGtk::VentanaGtk(GtkWindow* ventana) : ventana_(GTK_WINDOW(g_object_ref(ventana))) {}
+VentanaGtk::VentanaGtk(GtkWindow* ventana) { pon(ventana); }
 
 VentanaGtk::~VentanaGtk() {
   for (auto& [w, id] : senales_) g_signal_handler_disconnect(w, id);
-  g_object_unref(ventana_);
+  if (ventana_) g_object_unref(ventana_);
+}
+
+void VentanaGtk::pon(GtkWindow* ventana) {
+  if (ventana) g_object_ref(ventana);
+  if (ventana_) g_object_unref(ventana_);
+  ventana_ = ventana;
 }
 
 void VentanaGtk::registraPulsaciones(GtkWidget* w) {
@@ -29,6 +35,7 @@ void VentanaGtk::ponActivacion(const std::string& token, guint32 tiempo) {
 }
 
 void VentanaGtk::presenta() {
+  if (!ventana_) return;
   const std::string token = std::exchange(token_, {});
   guint32 tiempo = std::exchange(tiempo_, 0);
   if (!token.empty()) {
@@ -43,9 +50,12 @@ void VentanaGtk::presenta() {
   gtk_window_present_with_time(ventana_, tiempo);
 }
 
-bool VentanaGtk::visible() const { return gtk_widget_get_visible(GTK_WIDGET(ventana_)); }
+bool VentanaGtk::visible() const {
+  return ventana_ && gtk_widget_get_visible(GTK_WIDGET(ventana_));
+}
 
 void VentanaGtk::alternaMaximizada() {
+  if (!ventana_) return;
   if (gtk_window_is_maximized(ventana_))
     gtk_window_unmaximize(ventana_);
   else
@@ -53,7 +63,7 @@ void VentanaGtk::alternaMaximizada() {
 }
 
 bool VentanaGtk::botonPrincipal() const {
-  GdkWindow* w = gtk_widget_get_window(GTK_WIDGET(ventana_));
+  GdkWindow* w = ventana_ ? gtk_widget_get_window(GTK_WIDGET(ventana_)) : nullptr;
   GdkDisplay* pantalla = w ? gdk_window_get_display(w) : gdk_display_get_default();
   GdkSeat* asiento = pantalla ? gdk_display_get_default_seat(pantalla) : nullptr;
   GdkDevice* puntero = asiento ? gdk_seat_get_pointer(asiento) : nullptr;

@@ -12,13 +12,17 @@
 namespace orvesta {
 
 // The main window on GTK. Records the presses of the primary button on the widgets it is
-// told to watch, so that a move can begin from the last one.
+// told to watch, so that a move can begin from the last one. Until it is given its window it
+// does nothing and answers false.
 class VentanaGtk final : public Ventana {
  public:
-  explicit VentanaGtk(GtkWindow* ventana);
+  explicit VentanaGtk(GtkWindow* ventana = nullptr);
   ~VentanaGtk() override;
   VentanaGtk(const VentanaGtk&) = delete;
   VentanaGtk& operator=(const VentanaGtk&) = delete;
+
+  // The window, once it exists.
+  void pon(GtkWindow* ventana);
 
   // Watches the presses on `w` (a widget in the window that takes them, like the web view).
   void registraPulsaciones(GtkWidget* w);
@@ -39,7 +43,7 @@ class VentanaGtk final : public Ventana {
  private:
   static gboolean pulsado(GtkWidget* w, GdkEventButton* e, gpointer yo);
 
-  GtkWindow* ventana_;
+  GtkWindow* ventana_ = nullptr;
   std::unique_ptr<GdkEvent, void (*)(GdkEvent*)> clic_{nullptr, gdk_event_free};
   std::string token_;
   guint32 tiempo_ = 0;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
+#include <string_view>
 
 #include "app/app.h"
 #include "platform/texto.h"
@@ -58,6 +60,17 @@ TEST(Ir, ApuntaGuardaLosPrimeros500) {
   app.apunta(std::string(600, 'x'));
   EXPECT_EQ(texto::caracteres(app.porApuntar()), 500u);
   EXPECT_EQ(app.pendiente(), "captura");
+}
+
+// Every command the page may send has its handler, none left to the default that answers
+// nothing. The groups still to be wired leave this list as they are.
+TEST(Ordenes, NingunaQuedaSinManejador) {
+  App app;
+  const std::set<std::string_view> porLlegar = {"exporta",   "respalda",   "calendario", "ia",
+                                                "iaModelos", "iaConecta",  "carpeta",    "pdf",
+                                                "foto",      "guardaFoto", "borraFoto",  "importa"};
+  for (std::string_view que : kOrdenes)
+    EXPECT_EQ(app.despacho().tiene(que), !porLlegar.count(que)) << que;
 }
 
 }  // namespace
