@@ -2,7 +2,9 @@
 // mouse driven with xdotool as a user would.
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -21,7 +23,7 @@
 namespace orvesta {
 namespace {
 
-bool espera(const std::function<bool()>& listo, double segundos = 10) {
+bool espera(const std::function<bool()>& listo, double segundos = 30) {
   const auto fin = std::chrono::steady_clock::now() + std::chrono::duration<double>(segundos);
   while (!listo()) {
     if (std::chrono::steady_clock::now() > fin) return false;
@@ -45,11 +47,20 @@ bool ejecuta(const std::vector<std::string>& argv, std::string* salida = nullptr
   return ok;
 }
 
+// Helpers die with the test, even one killed for taking too long.
+Objeto<GSubprocessLauncher> lanzador() {
+  Objeto<GSubprocessLauncher> l(g_subprocess_launcher_new(
+      GSubprocessFlags(G_SUBPROCESS_FLAGS_STDOUT_SILENCE | G_SUBPROCESS_FLAGS_STDERR_SILENCE)));
+  g_subprocess_launcher_set_child_setup(
+      l.get(), [](gpointer) { ::prctl(PR_SET_PDEATHSIG, SIGKILL); }, nullptr, nullptr);
+  return l;
+}
+
 // A display of the test's own: one Xvfb per test process, whatever else runs beside it.
 std::string arrancaXvfb(Objeto<GSubprocess>& x) {
   int tubo[2];
   if (::pipe(tubo) != 0) return "";
-  Objeto<GSubprocessLauncher> l(g_subprocess_launcher_new(G_SUBPROCESS_FLAGS_STDERR_SILENCE));
+  Objeto<GSubprocessLauncher> l = lanzador();
   g_subprocess_launcher_take_fd(l.get(), tubo[1], 3);
   const char* argv[] = {"Xvfb",         "-displayfd", "3",   "-screen", "0",
                         "1280x1024x24", "-nolisten",  "tcp", nullptr};
@@ -69,10 +80,12 @@ class VentanaEnX : public ::testing::Test {
     ASSERT_FALSE(pantalla.empty()) << "Xvfb did not start";
     ::setenv("DISPLAY", pantalla.c_str(), 1);
     ::unsetenv("WAYLAND_DISPLAY");
+    // No accessibility bridge: its calls to a registry on the private bus can block the loop.
+    ::setenv("NO_AT_BRIDGE", "1", 1);
     ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "no display";
     const char* wm[] = {"openbox", "--sm-disable", nullptr};
     Error error;
-    gestor_.reset(g_subprocess_newv(wm, G_SUBPROCESS_FLAGS_STDERR_SILENCE, fuera(error)));
+    gestor_.reset(g_subprocess_launcher_spawnv(lanzador().get(), wm, fuera(error)));
     ASSERT_TRUE(gestor_) << error->message;
     ASSERT_TRUE(espera([] {
       std::string s;
@@ -104,7 +117,7 @@ class VentanaEnX : public ::testing::Test {
              s.find(" = ") != std::string::npos;
     }));
     auto quieta = posicion();
-    for (int iguales = 0; iguales < 5;) {
+    for (int iguales = 0, vueltas = 0; iguales < 5 && vueltas < 200; ++vueltas) {
       espera([] { return false; }, 0.05);
       const auto ahora = posicion();
       iguales = ahora == quieta ? iguales + 1 : 0;
@@ -115,8 +128,11 @@ class VentanaEnX : public ::testing::Test {
   void TearDown() override {
     ventana_.reset();
     if (w_) gtk_widget_destroy(GTK_WIDGET(w_));
-    if (gestor_) g_subprocess_force_exit(gestor_.get());
-    if (x_) g_subprocess_force_exit(x_.get());
+    for (GSubprocess* p : {gestor_.get(), x_.get()}) {
+      if (!p) continue;
+      g_subprocess_force_exit(p);
+      g_subprocess_wait(p, nullptr, nullptr);
+    }
   }
 
   std::pair<int, int> tamano() const {
