@@ -12,9 +12,12 @@
 #include "bridge/arrastra.h"
 #include "bridge/datos_ordenes.h"
 #include "bridge/estado.h"
+#include "bridge/ia_ordenes.h"
 #include "bridge/inicio.h"
+#include "bridge/pdf_ordenes.h"
 #include "bridge/version.h"
 #include "platform/archivo.h"
+#include "render/imprenta.h"
 #include "store/datos.h"
 #include "store/recursos.h"
 
@@ -104,16 +107,26 @@ void App::lanza() {
 }
 
 // The page's commands, group by group, each handed what it needs: the data, the window, the
-// desktop, the panels (`*paneles_`, once made). Every group adds its one line here.
+// desktop, the panels. Every group adds its one line here.
 void App::ordenes() {
   ponOrdenesDeDatos(despacho_, almacen_);
+  archivos_ =
+      std::make_unique<Archivos>(despacho_, G_APPLICATION(app_.get()), [this] { return ventana_; });
+  Escritorio& escritorio = archivos_->escritorio;
+  ponOrdenesDeIA(despacho_, ia_);
+  ponOrdenDePdf(
+      despacho_,
+      [](const std::string& html, FinDibujo fin) -> std::shared_ptr<void> {
+        return std::make_shared<Imprenta>(html, std::move(fin));
+      },
+      archivos_->paneles, escritorio);
   ponArrastra(despacho_, principal_);
-  ponAbre(despacho_, escritorio_);
-  ponAbreCalendario(despacho_, escritorio_);
+  ponAbre(despacho_, escritorio);
+  ponAbreCalendario(despacho_, escritorio);
   ponInicio(despacho_, inicio_);
-  // The calendar bridge and the AI keys are not here yet: off, and no keys.
+  // The calendar bridge is not here yet: off.
   ponEstado(despacho_, inicio_,
-            {[] { return false; }, [] { return std::vector<std::string>{}; }, ORVESTA_VERSION});
+            {[] { return false; }, [this] { return ia_.conClave(); }, ORVESTA_VERSION});
   ponVersion(despacho_, http_, ORVESTA_SITIO);
 }
 

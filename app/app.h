@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 
+#include "ai/ia.h"
+#include "app/archivos.h"
 #include "app/pagina.h"
 #include "app/puente.h"
 #include "app/reanimacion.h"
@@ -17,11 +19,11 @@
 #include "platform/ajustes.h"
 #include "platform/atajo.h"
 #include "platform/demora.h"
-#include "platform/escritorio_gio.h"
 #include "platform/gobjeto.h"
 #include "platform/http_soup.h"
 #include "platform/inicio_xdg.h"
-#include "platform/paneles.h"
+#include "platform/llavero_secreto.h"
+#include "platform/pide_clave_gtk.h"
 #include "platform/ventana_gtk.h"
 #include "platform/vigia.h"
 #include "store/almacen.h"
@@ -131,13 +133,17 @@ class App {
 
   // The platform as the commands see it.
   VentanaGtk principal_;  // the main window, given to it once made
-  EscritorioGio escritorio_;
   InicioXdg inicio_ = InicioXdg::delUsuario();
   HttpSoup http_;
-  std::unique_ptr<Paneles> paneles_;  // the file panels, made with the window once they exist
+  // The AI connections, with the keyring and the key dialog over the main window.
+  LlaveroSecreto llavero_;
+  PideClaveGtk pideClave_{[this] { return ventana_; }};
+  IA ia_{llavero_, pideClave_};
 
   std::unique_ptr<Avisos> avisos_;
   Objeto<GtkApplication> app_;
+  // The commands on the user's files, with the file panels and the desktop's handlers.
+  std::unique_ptr<Archivos> archivos_;
   Objeto<GSettings> ajustes_;
   std::unique_ptr<Puente> puente_;
   std::unique_ptr<Vigia> vigia_;

@@ -66,9 +66,7 @@ TEST(Ir, ApuntaGuardaLosPrimeros500) {
 // nothing. The groups still to be wired leave this list as they are.
 TEST(Ordenes, NingunaQuedaSinManejador) {
   App app;
-  const std::set<std::string_view> porLlegar = {"exporta",   "respalda",   "calendario", "ia",
-                                                "iaModelos", "iaConecta",  "carpeta",    "pdf",
-                                                "foto",      "guardaFoto", "borraFoto",  "importa"};
+  const std::set<std::string_view> porLlegar = {"calendario"};
   for (std::string_view que : kOrdenes)
     EXPECT_EQ(app.despacho().tiene(que), !porLlegar.count(que)) << que;
 }
