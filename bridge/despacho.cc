@@ -13,10 +13,17 @@ void Despacho::pon(std::string_view que, Manejador manejador) {
   for (size_t i = 0; i < kOrdenes.size(); ++i) {
     if (kOrdenes[i] == que) {
       manejadores_[i] = std::move(manejador);
+      puestos_[i] = true;
       return;
     }
   }
   throw std::invalid_argument("orden desconocida: " + std::string(que));
+}
+
+bool Despacho::tiene(std::string_view que) const {
+  for (size_t i = 0; i < kOrdenes.size(); ++i)
+    if (kOrdenes[i] == que) return puestos_[i];
+  return false;
 }
 
 void Despacho::recibe(const Mensaje& mensaje, Respuesta respuesta) const {

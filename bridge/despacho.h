@@ -28,8 +28,12 @@ class Despacho {
 
   void recibe(const Mensaje& mensaje, Respuesta respuesta) const;
 
+  // Whether a command of kOrdenes has been given its handler.
+  bool tiene(std::string_view que) const;
+
  private:
   std::array<Manejador, kOrdenes.size()> manejadores_;
+  std::array<bool, kOrdenes.size()> puestos_{};
 };
 
 }  // namespace orvesta
