@@ -129,7 +129,9 @@ void Calendario::quitaCopias() {
   if (!almacen_->acceso()) return;
   const auto c = mio(false);
   if (!c) return;
-  for (const Cita& e : losMios(*c)) almacen_->quita(e);  // a failed removal changes nothing
+  const auto mios = losMios(*c);
+  if (!mios) return;
+  for (const Cita& e : *mios) almacen_->quita(e);  // a failed removal changes nothing
   almacen_->confirma();
 }
 
@@ -141,7 +143,9 @@ void Calendario::lee() {
         const auto hoy = dias::inicio(std::chrono::system_clock::now());
         const auto desde = dias::suma(hoy, -espejo::kAntes);
         const auto hasta = dias::suma(hoy, espejo::kDespues);
-        return espejo::texto(almacen_->citas(desde, hasta, nullptr), desde);
+        const auto citas = almacen_->citas(desde, hasta, nullptr);
+        if (!citas) return std::nullopt;  // the previous mirror stays
+        return espejo::texto(*citas, desde);
       },
       [this](std::optional<std::string> texto) {
         if (texto) alCambiar(*texto);
@@ -225,10 +229,12 @@ std::optional<Coleccion> Calendario::mio(bool crear) {
   return c;
 }
 
-std::vector<Cita> Calendario::losMios(const Coleccion& c) {
+std::optional<std::vector<Cita>> Calendario::losMios(const Coleccion& c) {
   const Ventana v = ventanaDeMios();
+  auto citas = almacen_->citas(v.desde, v.hasta, &c.id);
+  if (!citas) return std::nullopt;
   std::vector<Cita> mios;
-  for (Cita& e : almacen_->citas(v.desde, v.hasta, &c.id))
+  for (Cita& e : *citas)
     if (direccion::esCopia(e.url)) mios.push_back(std::move(e));
   return mios;
 }
@@ -237,9 +243,12 @@ void Calendario::alinea(const std::vector<Suyo>& lista) {
   const auto c = mio(!lista.empty());
   if (!c) return;
 
+  // Without the copies there is nothing to match: every item would be copied once more.
+  auto mios = losMios(*c);
+  if (!mios) return;
   std::unordered_map<std::string, Cita> indice;
   int cambios = 0;
-  for (Cita& e : losMios(*c)) {
+  for (Cita& e : *mios) {
     const std::string url = *e.url;
     if (indice.contains(url)) {
       almacen_->quita(e);  // a duplicate; a failed removal still counts

@@ -49,8 +49,8 @@ class Calendario {
   // On the bridge's thread only.
   // The application's calendar; made when `crear` and there is none.
   std::optional<Coleccion> mio(bool crear);
-  // Our copies in `c` from a week ago to 200 days ahead.
-  std::vector<Cita> losMios(const Coleccion& c);
+  // Our copies in `c` from a week ago to 200 days ahead; nothing when the store cannot be read.
+  std::optional<std::vector<Cita>> losMios(const Coleccion& c);
   // Brings our calendar into line with `lista`, in one commit.
   void alinea(const std::vector<Suyo>& lista);
 

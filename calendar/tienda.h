@@ -65,8 +65,9 @@ class Tienda {
 
   // Every event overlapping [desde, hasta), recurring ones expanded into their occurrences in
   // the local time zone; of one calendar, or of every enabled one when `coleccion` is null.
-  virtual std::vector<Cita> citas(fecha::Instante desde, fecha::Instante hasta,
-                                  const std::string* coleccion) = 0;
+  // Nothing when the store could not be read.
+  virtual std::optional<std::vector<Cita>> citas(fecha::Instante desde, fecha::Instante hasta,
+                                                 const std::string* coleccion) = 0;
 
   // Held until `confirma`. The error's text when the store refuses.
   virtual std::optional<std::string> guarda(const Cita& cita) = 0;

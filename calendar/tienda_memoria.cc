@@ -41,8 +41,9 @@ std::variant<Coleccion, std::string> TiendaMemoria::crea(const std::string& titu
   return l.coleccion;
 }
 
-std::vector<Cita> TiendaMemoria::citas(fecha::Instante desde, fecha::Instante hasta,
-                                       const std::string* coleccion) {
+std::optional<std::vector<Cita>> TiendaMemoria::citas(fecha::Instante desde, fecha::Instante hasta,
+                                                      const std::string* coleccion) {
+  if (fallaLectura) return std::nullopt;
   std::vector<Cita> r;
   for (const Cita& c : guardadas) {
     if (coleccion && c.coleccion != *coleccion) continue;

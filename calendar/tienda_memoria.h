@@ -27,6 +27,7 @@ class TiendaMemoria : public Tienda {
   std::vector<Cita> guardadas;  // written events, in the store's order
   // Failures to play: a refusal of one save, and errors of the whole operation.
   std::function<std::optional<std::string>(const Cita&)> rechaza;
+  bool fallaLectura = false;
   std::optional<std::string> fallaConfirma, fallaCrea, fallaRenombra, fallaQuita;
 
   // What the bridge did.
@@ -48,8 +49,8 @@ class TiendaMemoria : public Tienda {
   std::optional<std::string> renombra(const std::string& id, const std::string& titulo) override;
   std::variant<Coleccion, std::string> crea(const std::string& titulo, const std::string& cuenta,
                                             Color color) override;
-  std::vector<Cita> citas(fecha::Instante desde, fecha::Instante hasta,
-                          const std::string* coleccion) override;
+  std::optional<std::vector<Cita>> citas(fecha::Instante desde, fecha::Instante hasta,
+                                         const std::string* coleccion) override;
   std::optional<std::string> guarda(const Cita& cita) override;
   std::optional<std::string> quita(const Cita& cita) override;
   std::optional<std::string> confirma() override;

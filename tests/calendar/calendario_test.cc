@@ -261,6 +261,26 @@ TEST_F(Puente, UnaQuitaFallidaCuentaComoCambio) {
   EXPECT_EQ(tienda->confirmaciones, 2);  // a removal alone is worth a commit
 }
 
+TEST_F(Puente, SiNoSeLeenLasCopiasNoSeTocaNada) {
+  alinea({suyo("a", "Uno")});
+  tienda->fallaLectura = true;  // the store went away
+  alinea({suyo("a", "Uno"), suyo("b", "Dos")});
+  alinea({});
+  EXPECT_EQ(tienda->confirmaciones, 1);
+  tienda->fallaLectura = false;
+  alinea({suyo("a", "Uno"), suyo("b", "Dos")});
+  EXPECT_EQ(copias().size(), 2u);  // nothing copied twice
+}
+
+TEST_F(Puente, SiNoSeLeeLaTiendaElEspejoQuedaComoEstaba) {
+  enciende();
+  espejos.clear();
+  tienda->fallaLectura = true;
+  cal->lee();
+  asienta();
+  EXPECT_TRUE(espejos.empty());
+}
+
 TEST_F(Puente, LosElementosFueraDeLaVentanaNoSeCopian) {
   alinea({suyo("a", "Lejos", 201), suyo("b", "Antes", -8), suyo("c", "Cerca", 199)});
   alinea({suyo("a", "Lejos", 201), suyo("b", "Antes", -8), suyo("c", "Cerca", 199)});
