@@ -67,7 +67,12 @@ std::optional<fecha::Instante> lee(std::string_view t) {
       !digitos(t, 11, 2, h) || !digitos(t, 14, 2, mi))
     return std::nullopt;
   if (a < 1) return std::nullopt;
-  Fecha f(g_date_time_new_local(a, m, d, h, mi, 0));
+  return local(a, m, d, h, mi);
+}
+
+std::optional<fecha::Instante> local(int anio, int mes, int dia, int hora, int minuto,
+                                     int segundo) {
+  Fecha f(g_date_time_new_local(anio, mes, dia, hora, minuto, segundo));
   if (!f) return std::nullopt;
   return instante(f.get());
 }

@@ -16,6 +16,10 @@ fecha::Instante inicio(fecha::Instante t);
 // The same local time `n` whole days later (earlier when negative).
 fecha::Instante suma(fecha::Instante t, int n);
 
+// A local date and time; nothing when it does not exist.
+std::optional<fecha::Instante> local(int anio, int mes, int dia, int hora = 0, int minuto = 0,
+                                     int segundo = 0);
+
 // "yyyy-MM-dd HH:mm", local, with ASCII digits whatever the user's language.
 std::string texto(fecha::Instante t);
 
