@@ -7,7 +7,9 @@
 #include <chrono>
 #include <system_error>
 
+#include "bridge/calendario_orden.h"
 #include "bridge/datos_ordenes.h"
+#include "calendar/tienda_eds.h"
 #include "platform/archivo.h"
 #include "store/datos.h"
 #include "store/recursos.h"
@@ -24,6 +26,15 @@ App::App()
     : almacen([this] { refresca(); }),
       app_(toma(gtk_application_new(kId, G_APPLICATION_DEFAULT_FLAGS))) {
   ponOrdenesDeDatos(despacho, almacen);
+  ponOrdenDeCalendario(
+      despacho,
+      [this](bool si, std::function<void(std::optional<std::string>)> r) {
+        if (calendario)
+          calendario->conecta(si, std::move(r));
+        else
+          r(Calendario::kSinPermiso);
+      },
+      [this] { refresca(); });
   static const GOptionEntry kOpciones[] = {
       {"inicio-sesion", 0, 0, G_OPTION_ARG_NONE, nullptr,
        "Arranque al iniciar la sesión: todo en marcha, la ventana oculta", nullptr},
@@ -211,8 +222,15 @@ void App::centroDeAvisos() {
   avisos_ = std::make_unique<Avisos>(accionesAvisos([this](const std::string& v) { ir(v); }));
 }
 
-void App::arrancaCalendario() {}
-void App::leeCalendario() {}
+void App::arrancaCalendario() {
+  calendario = std::make_unique<Calendario>(std::make_unique<TiendaEds>(), ajustes());
+  calendario->alCambiar = [this](const std::string& j) { deApple(j); };
+  calendario->arranca();
+}
+
+void App::leeCalendario() {
+  if (calendario) calendario->lee();
+}
 void App::recargaWidgets() {}
 void App::titulo() {
   if (barra) barra->titulo();
@@ -221,6 +239,8 @@ void App::titulo() {
 void App::avisos() {
   if (avisos_) avisos_->avisos();
 }
-void App::copiaCalendario() {}
+void App::copiaCalendario() {
+  if (calendario) calendario->copia();
+}
 
 }  // namespace orvesta

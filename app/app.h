@@ -11,6 +11,7 @@
 #include "app/pagina.h"
 #include "app/puente.h"
 #include "bridge/despacho.h"
+#include "calendar/calendario.h"
 #include "menubar/avisos.h"
 #include "menubar/barra.h"
 #include "platform/ajustes.h"
@@ -81,6 +82,7 @@ class App {
   Despacho despacho;
   std::unique_ptr<Barra> barra;  // the status item and its menu
   std::unique_ptr<Atajo> tecla;
+  std::unique_ptr<Calendario> calendario;  // the calendar bridge, from its start
 
  private:
   static gint opcionesLocales(GApplication* app, GVariantDict* opciones, gpointer yo);
