@@ -322,10 +322,15 @@ struct TiendaEds::Estado {
                                             fuera(ee));
       } else {
         salida.push_back(cita(s, uid));
-        if (guardar) leidas[salida.back().id] = {uid, toma(i_cal_component_clone(comps[i]))};
+        if (guardar) {  // kept as read, for a later save or removal
+          leidas[salida.back().id] = {uid, toma(comps[i])};
+          comps[i] = nullptr;
+        }
       }
     }
-    g_slist_free_full(lista, g_object_unref);
+    for (ICalComponent* comp : comps)
+      if (comp) g_object_unref(comp);
+    g_slist_free(lista);
     return true;
   }
 };
