@@ -32,11 +32,13 @@ struct QuitaLista {
   void operator()(GSList* l) const { g_slist_free_full(l, g_object_unref); }
 };
 
-// Another program on the same calendars, as the user's calendar application would be.
+// Another program on the same calendars, as the user's calendar application would be. Each
+// question starts from the registry's current list.
 struct Otro {
   Objeto<ESourceRegistry> registro{e_source_registry_new_sync(nullptr, nullptr)};
 
   Objeto<ECalClient> abre(const std::string& uid) {
+    registro = toma(e_source_registry_new_sync(nullptr, nullptr));
     Objeto<ESource> f(e_source_registry_ref_source(registro.get(), uid.c_str()));
     if (!f) return nullptr;
     return Objeto<ECalClient>(E_CAL_CLIENT(e_cal_client_connect_sync(
@@ -72,6 +74,7 @@ struct Otro {
 
   std::vector<std::string> llamados(const std::string& titulo) {
     std::vector<std::string> r;
+    registro = toma(e_source_registry_new_sync(nullptr, nullptr));
     GList* l = e_source_registry_list_sources(registro.get(), E_SOURCE_EXTENSION_CALENDAR);
     for (GList* i = l; i; i = i->next)
       if (titulo == e_source_get_display_name(E_SOURCE(i->data)))
