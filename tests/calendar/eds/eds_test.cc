@@ -291,6 +291,37 @@ TEST_F(Eds, UnCalendarioANedioHacerSeAprovecha) {
   EXPECT_EQ(otro.eventos("orvesta-resto").size(), 1u);
 }
 
+TEST_F(Eds, ElCalendarioViejoTovelPasaAOrvestaYSusCopiasSeRehacen) {
+  Objeto<ESource> viejo(e_source_new_with_uid("de-antes", nullptr, nullptr));
+  e_source_set_parent(viejo.get(), "local-stub");
+  e_source_set_display_name(viejo.get(), "Tovel");
+  e_source_backend_set_backend_name(
+      E_SOURCE_BACKEND(e_source_get_extension(viejo.get(), E_SOURCE_EXTENSION_CALENDAR)), "local");
+  ASSERT_TRUE(
+      e_source_registry_commit_source_sync(otro.registro.get(), viejo.get(), nullptr, nullptr));
+  {
+    auto c = otro.abre("de-antes");
+    ASSERT_TRUE(c);
+    const std::string ics =
+        "BEGIN:VEVENT\r\nUID:copia-vieja\r\nSUMMARY:Uno\r\nURL:tovel://agenda/a\r\n"
+        "DTSTART:" +
+        hora(diaDeHoyMas(1), "09:00") + "Z\r\nDTEND:" + hora(diaDeHoyMas(1), "10:00") +
+        "Z\r\nEND:VEVENT\r\n";
+    Objeto<ICalComponent> comp(i_cal_component_new_from_string(ics.c_str()));
+    ASSERT_TRUE(e_cal_client_create_object_sync(c.get(), comp.get(), E_CAL_OPERATION_FLAG_NONE,
+                                                nullptr, nullptr, nullptr));
+  }
+  g_settings_set_string(d.get(), "calendario-id", "de-antes");
+  agenda(Json::array({item("a", "Uno", 1, "10:00", "11:00")}));
+  enciende();
+  EXPECT_EQ(otro.llamados("Orvesta"), std::vector<std::string>{"de-antes"});
+  EXPECT_TRUE(otro.llamados("Tovel").empty());
+  const auto eventos = otro.eventos("de-antes");
+  ASSERT_EQ(eventos.size(), 1u);
+  EXPECT_EQ(eventos[0].url, "orvesta://agenda/a");
+  EXPECT_EQ(eventos[0].inicio, hoyMas(1, "10:00"));
+}
+
 TEST_F(Eds, SiEdsMuereCopiandoLaCopiaSiguienteAcaba) {
   Json items = Json::array();
   for (int i = 0; i < 150; ++i)
