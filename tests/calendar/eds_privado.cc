@@ -3,6 +3,7 @@
 #include <gio/gio.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -64,9 +65,11 @@ EdsPrivado::EdsPrivado() {
                   const_cast<char*>("--nofork"), const_cast<char*>("--print-address=1"), nullptr};
   gint salida = -1;
   GError* e = nullptr;
+  // The bus goes with this process, however it ends, and the services with the bus.
+  const GSpawnChildSetupFunc conPadre = [](gpointer) { ::prctl(PR_SET_PDEATHSIG, SIGTERM); };
   if (!g_spawn_async_with_pipes(nullptr, argv, nullptr,
                                 GSpawnFlags(G_SPAWN_SEARCH_PATH | G_SPAWN_DO_NOT_REAP_CHILD),
-                                nullptr, nullptr, &bus_, nullptr, &salida, nullptr, &e)) {
+                                conPadre, nullptr, &bus_, nullptr, &salida, nullptr, &e)) {
     porQue_ = std::string("no arranca dbus-daemon: ") + (e ? e->message : "");
     if (e) g_error_free(e);
     return;
