@@ -9,8 +9,11 @@
 
 #include "bridge/calendario_orden.h"
 #include "bridge/datos_ordenes.h"
+#include "bridge/ia_ordenes.h"
+#include "bridge/pdf_ordenes.h"
 #include "calendar/tienda_eds.h"
 #include "platform/archivo.h"
+#include "render/imprenta.h"
 #include "store/datos.h"
 #include "store/recursos.h"
 
@@ -26,6 +29,15 @@ App::App()
     : almacen([this] { refresca(); }),
       app_(toma(gtk_application_new(kId, G_APPLICATION_DEFAULT_FLAGS))) {
   ponOrdenesDeDatos(despacho, almacen);
+  archivos_ =
+      std::make_unique<Archivos>(despacho, G_APPLICATION(app_.get()), [this] { return ventana; });
+  ponOrdenesDeIA(despacho, ia);
+  ponOrdenDePdf(
+      despacho,
+      [](const std::string& html, FinDibujo fin) -> std::shared_ptr<void> {
+        return std::make_shared<Imprenta>(html, std::move(fin));
+      },
+      archivos_->paneles, archivos_->escritorio);
   ponOrdenDeCalendario(
       despacho,
       [this](bool si, std::function<void(std::optional<std::string>)> r) {
