@@ -10,12 +10,14 @@
 #include "bridge/abre.h"
 #include "bridge/abre_calendario.h"
 #include "bridge/arrastra.h"
+#include "bridge/calendario_orden.h"
 #include "bridge/datos_ordenes.h"
 #include "bridge/estado.h"
 #include "bridge/ia_ordenes.h"
 #include "bridge/inicio.h"
 #include "bridge/pdf_ordenes.h"
 #include "bridge/version.h"
+#include "calendar/tienda_eds.h"
 #include "platform/archivo.h"
 #include "render/imprenta.h"
 #include "store/datos.h"
@@ -124,9 +126,18 @@ void App::ordenes() {
   ponAbre(despacho_, escritorio);
   ponAbreCalendario(despacho_, escritorio);
   ponInicio(despacho_, inicio_);
-  // The calendar bridge is not here yet: off.
+  ponOrdenDeCalendario(
+      despacho_,
+      [this](bool si, std::function<void(std::optional<std::string>)> r) {
+        if (calendario_)
+          calendario_->conecta(si, std::move(r));
+        else
+          r(Calendario::kSinPermiso);
+      },
+      [this] { refresca(); });
   ponEstado(despacho_, inicio_,
-            {[] { return false; }, [this] { return ia_.conClave(); }, ORVESTA_VERSION});
+            {[this] { return calendario_ && calendario_->activo(); },
+             [this] { return ia_.conClave(); }, ORVESTA_VERSION});
   ponVersion(despacho_, http_, ORVESTA_SITIO);
 }
 
@@ -234,8 +245,15 @@ void App::centroDeAvisos() {
   avisos_ = std::make_unique<Avisos>(std::move(a));
 }
 
-void App::arrancaCalendario() {}
-void App::leeCalendario() {}
+void App::arrancaCalendario() {
+  calendario_ = std::make_unique<Calendario>(std::make_unique<TiendaEds>(), ajustes());
+  calendario_->alCambiar = [this](const std::string& j) { deApple(j); };
+  calendario_->arranca();
+}
+
+void App::leeCalendario() {
+  if (calendario_) calendario_->lee();
+}
 void App::recargaWidgets() {}
 void App::titulo() {
   if (barra_) barra_->titulo();
@@ -244,6 +262,8 @@ void App::titulo() {
 void App::avisos() {
   if (avisos_) avisos_->avisos();
 }
-void App::copiaCalendario() {}
+void App::copiaCalendario() {
+  if (calendario_) calendario_->copia();
+}
 
 }  // namespace orvesta

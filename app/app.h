@@ -14,6 +14,7 @@
 #include "app/puente.h"
 #include "app/reanimacion.h"
 #include "bridge/despacho.h"
+#include "calendar/calendario.h"
 #include "menubar/avisos.h"
 #include "menubar/barra.h"
 #include "platform/ajustes.h"
@@ -139,6 +140,7 @@ class App {
   LlaveroSecreto llavero_;
   PideClaveGtk pideClave_{[this] { return ventana_; }};
   IA ia_{llavero_, pideClave_};
+  std::unique_ptr<Calendario> calendario_;  // the calendar bridge, from its start
 
   std::unique_ptr<Avisos> avisos_;
   Objeto<GtkApplication> app_;

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <set>
 #include <string_view>
 
 #include "app/app.h"
@@ -63,12 +62,10 @@ TEST(Ir, ApuntaGuardaLosPrimeros500) {
 }
 
 // Every command the page may send has its handler, none left to the default that answers
-// nothing. The groups still to be wired leave this list as they are.
+// nothing.
 TEST(Ordenes, NingunaQuedaSinManejador) {
   App app;
-  const std::set<std::string_view> porLlegar = {"calendario"};
-  for (std::string_view que : kOrdenes)
-    EXPECT_EQ(app.despacho().tiene(que), !porLlegar.count(que)) << que;
+  for (std::string_view que : kOrdenes) EXPECT_TRUE(app.despacho().tiene(que)) << que;
 }
 
 }  // namespace
