@@ -51,7 +51,7 @@
     O.dibuja();
     if (cambia) document.getElementById('vista').scrollTop = 0;
     if (enfoca) {
-      const primero = document.querySelector('#vista [autofocus]') || document.querySelector('#vista h1');
+      const primero = document.querySelector('#vista [data-primero]') || document.querySelector('#vista h1');
       if (primero) primero.focus({ preventScroll: true });
     }
   };
@@ -93,5 +93,7 @@
   O.carga().then(() => {
     if (!document.getElementById('vista').firstChild) O.ir(actual, false);
     document.body.dataset.listo = '1';
+    // The first frame with the data drawn (two frames on: the first one is being painted).
+    requestAnimationFrame(() => requestAnimationFrame(() => performance.mark('orvesta-dibujada')));
   });
 })(window.O);

@@ -6,7 +6,7 @@
 
   function formulario() {
     const hoy = F.dia(Date.now());
-    const t = O.campo('agenda-t', { placeholder: 'Qué', 'aria-label': 'Título del evento', autofocus: true });
+    const t = O.campo('agenda-t', { placeholder: 'Qué', 'aria-label': 'Título del evento', 'data-primero': true });
     const fecha = h('input', { type: 'date', value: hoy, 'aria-label': 'Día', required: true });
     const ini = h('input', { type: 'time', value: '10:00', 'aria-label': 'Empieza' });
     const fin = h('input', { type: 'time', value: '11:00', 'aria-label': 'Acaba' });

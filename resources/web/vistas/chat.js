@@ -80,7 +80,7 @@
     titulo: 'Chat', icono: '✉',
     pinta() {
       const chat = O.datos.chat;
-      const campo = O.campo('chat-t', { rows: 3, placeholder: 'Escribe y pulsa Ctrl+Intro', 'aria-label': 'Mensaje', autofocus: true });
+      const campo = O.campo('chat-t', { rows: 3, placeholder: 'Escribe y pulsa Ctrl+Intro', 'aria-label': 'Mensaje', 'data-primero': true });
       const elige = h('select', { 'aria-label': 'IA', onchange: (e) => O.cambia(() => { chat.ia = e.target.value; chat.modelo = ''; }) },
         h('option', { value: '' }, 'Elige una IA'), O.IAS.map(([k, n]) => h('option', { value: k, selected: chat.ia === k }, n)));
       const modelo = h('select', { 'aria-label': 'Modelo', onchange: (e) => O.cambia(() => { chat.modelo = e.target.value; }) },

@@ -100,7 +100,7 @@
         else grupos[2][1].push(t);
       }
       grupos[2][1].sort((a, b) => (a.fecha < b.fecha ? -1 : a.fecha > b.fecha ? 1 : 0));
-      const texto = O.campo('tareas-nueva', { placeholder: 'Qué hay que hacer', 'aria-label': 'Nueva tarea', autofocus: true });
+      const texto = O.campo('tareas-nueva', { placeholder: 'Qué hay que hacer', 'aria-label': 'Nueva tarea', 'data-primero': true });
       const fecha = h('input', { type: 'date', 'aria-label': 'Para cuándo' });
       const hora = h('input', { type: 'time', 'aria-label': 'A qué hora' });
       let quedan = cuantas;

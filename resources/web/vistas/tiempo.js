@@ -36,7 +36,7 @@
     pinta() {
       const r = O.resumen();
       const c = r.crono;
-      const nombre = O.campo('tiempo-t', { placeholder: '¿En qué vas a trabajar?', 'aria-label': 'En qué trabajas', autofocus: !c });
+      const nombre = O.campo('tiempo-t', { placeholder: '¿En qué vas a trabajar?', 'aria-label': 'En qué trabajas', 'data-primero': !c });
       const cifra = c ? h('div.grande', reloj(Date.now() - c.ms)) : null;
       if (c) late(cifra, c.ms);
       const recientes = O.datos.cronos.filter((x) => x && x.fin != null).slice(-15).reverse();
