@@ -189,6 +189,17 @@ class Pagina(ConOrganizador):
         self.assertIn("De fuera", r)
         self.assertNotIn("Perdida", o.lee_datos())
 
+    def test_el_presupuesto_lleva_la_fuente_y_escapa_lo_escrito(self):
+        o = self.organizador()
+        o.espera_carga()
+        html = o.evalua("""return O.presupuestoHtml({ nombre: 'Casa <nueva>', cliente: 'A & B',
+            presupuesto: { lineas: [{ t: '<script>x()</script>', importe: 1200.5 }] } });""")
+        self.assertIn("src:url(FUENTE)", html)
+        self.assertIn("Casa &lt;nueva&gt; · A &amp; B", html)
+        self.assertIn("&lt;script&gt;x()&lt;/script&gt;", html)
+        self.assertNotIn("<script>", html)
+        self.assertIn("1200,5 €", html)
+
     def test_un_aviso_de_recuperacion_se_muestra(self):
         carpeta = tempfile.mkdtemp(prefix="orvesta-recupera-")
         self.addCleanup(shutil.rmtree, carpeta, True)
@@ -208,3 +219,79 @@ class Pagina(ConOrganizador):
 
 if __name__ == "__main__":
     unittest.main()
+
+
+DIA_DE_EJEMPLO = r"""
+  const F = N.fechas, hoy = F.dia(Date.now()), dia = (n) => F.sumaDias(hoy, n);
+  const ahora = Date.now(), hace = (min) => ahora - min * 60000;
+  const hm = (ms) => F.hora(ms);
+  const pronto = hm(ahora + 25 * 60000), luego = hm(ahora + 85 * 60000);
+  const d = O.vacio();
+  d.eventos = [
+    { id: 'e1', t: 'Rodaje del anuncio', fecha: hoy, ini: pronto, fin: luego, tipo: 'rodaje', lugar: 'Plató 2', aviso: 15 },
+    { id: 'e2', t: 'Reunión con Marta', fecha: hoy, ini: '18:30', fin: '19:00', tipo: 'reunion', lugar: 'Café Central' },
+    { id: 'e3', t: 'Gimnasio', fecha: dia(1), ini: '08:00', fin: '09:00', tipo: 'gym' },
+    { id: 'e4', t: 'Entrega del montaje', fecha: dia(3), ini: '12:00', fin: '13:00', tipo: 'edicion' },
+  ];
+  d.tareas = [
+    { id: 't1', t: 'Enviar el presupuesto a Marta', fecha: hoy, hora: '12:00', hecha: false },
+    { id: 't2', t: 'Renovar el seguro del equipo', fecha: dia(-1), hecha: false },
+    { id: 't3', t: 'Comprar tarjetas SD', hecha: false },
+    { id: 't4', t: 'Copiar el material de ayer', hecha: true, hechaEn: hace(90) },
+    { id: 't5', t: 'Preparar la lista de planos', fecha: dia(2), hecha: false },
+  ];
+  d.habitos = [
+    { id: 'h1', t: 'Leer', icono: 'libro', hechos: [dia(-1), dia(-2), dia(-3), hoy] },
+    { id: 'h2', t: 'Agua', icono: 'gota', hechos: [dia(-1)] },
+    { id: 'h3', t: 'Dormir 8 h', icono: 'luna', hechos: [] },
+  ];
+  d.gym = { rutina: 'Pierna y espalda', plan: [true, false, true, false, true, false, false], objetivo: 3,
+            hechos: [F.lunes(hoy), dia(-7), dia(-9), dia(-11)] };
+  d.dinero = { meta: 3000, cobros: [
+    { id: 'd1', t: 'Boda García', importe: 1200, cobrado: false },
+    { id: 'd2', t: 'Anuncio de primavera', importe: 850, cobrado: true, cobradoEl: hoy },
+  ] };
+  d.proyectos = [{ id: 'p1', nombre: 'Casa nueva', cliente: 'Marta López', ruta: '',
+    entregas: [{ id: 'n1', t: 'Primer montaje', fecha: dia(3), avance: 0.6 },
+               { id: 'n2', t: 'Color y sonido', fecha: dia(10), avance: 0.1 }],
+    presupuesto: { lineas: [{ id: 'l1', t: 'Rodaje, dos días', importe: 1400 },
+                            { id: 'l2', t: 'Montaje y color', importe: 900 }] } }];
+  d.cronos = [{ id: 'c1', t: 'Montaje', ini: hace(200), fin: hace(110) },
+              { id: 'c2', t: 'Correo', ini: hace(35), fin: null }];
+  d.capturas = [{ id: 'k1', t: 'Idea: plano cenital en la escalera', ms: hace(20) },
+                { id: 'k2', t: 'https://ejemplo.org/referencias', ms: hace(300) }];
+  d.chat = { ia: 'claude', modelo: 'claude-modelo', mensajes: [
+    { rol: 'usuario', texto: '¿Qué tengo hoy por la tarde?', ms: hace(5) },
+    { rol: 'ia', texto: 'A las 18:30 la reunión con Marta en el Café Central. Antes, envía el presupuesto.', ms: hace(4) }] };
+  O.sustituye(d);
+  O.deApple([{ fecha: hoy, fin: '16:00', id: 'apple0', ini: '15:00', lugar: 'Oficina', t: 'Llamada con el banco', todoDia: false }]);
+  await hasta(() => !O.guardando());
+"""
+
+VISTAS = ["hoy", "agenda", "tareas", "proyectos", "tiempo", "captura", "chat", "ajustes"]
+
+
+class Capturas(ConOrganizador):
+    """A screenshot of every view with a day's worth of data, for the user guide: saved in
+    ORVESTA_CAPTURAS when it names a folder."""
+
+    def test_cada_vista_con_un_dia_de_ejemplo(self):
+        destino = os.environ.get("ORVESTA_CAPTURAS") or tempfile.mkdtemp(prefix="orvesta-capturas-")
+        if not os.environ.get("ORVESTA_CAPTURAS"):
+            self.addCleanup(shutil.rmtree, destino, True)
+        os.makedirs(destino, exist_ok=True)
+        self.escritorio.ancho, self.escritorio.alto = 1600, 1000
+        o = self.organizador()
+        o.espera_carga()
+        o.evalua(DIA_DE_EJEMPLO)
+        ventana = espera(self.escritorio.ventanas_visibles, que="la ventana")[0]
+        for vista in VISTAS:
+            titulo = o.evalua("""
+                O.ir('%s');
+                document.activeElement.blur();
+                await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
+                return document.querySelector('#vista h1').textContent;""" % vista)
+            self.assertTrue(titulo, vista)
+            ruta = os.path.join(destino, vista + ".png")
+            self.escritorio.x("import", "-window", ventana, ruta, comprueba=True)
+            self.assertGreater(os.path.getsize(ruta), 10000, vista)

@@ -16,7 +16,7 @@
         h('span', O.icono(e.tipo)),
         h('span.hora', e.ini === '00:00' && e.fin === '23:59' ? 'Todo el día' : e.ini + '–' + e.fin),
         h('span.crece', e.t, e.sub ? h('span.suave', ' · ' + e.sub) : null),
-        e.tipo === 'apple' ? h('span.marca-apple', 'Calendario del escritorio') : h('span.suave', e.cuando))))
+        e.tipo === 'apple' ? h('span.marca-apple', { title: 'De los calendarios del escritorio' }, 'Escritorio') : h('span.suave', e.cuando))))
         : O.vacia('Nada en la agenda.'),
       h('div.fila', h('button.mini', { type: 'button', onclick: () => O.ir('agenda') }, 'Abrir la agenda')));
   }
