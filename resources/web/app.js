@@ -43,6 +43,7 @@
     v = String(v || 'hoy');
     parametro = '';
     if (v.startsWith('proyecto:')) { parametro = v.slice(9); v = 'proyectos'; }
+    else v = v.split('/')[0]; // "agenda/…": the view, whatever follows
     if (v === 'capturar') v = 'captura';
     if (!O.vistas[v]) v = 'hoy';
     const cambia = v !== actual;

@@ -2,7 +2,8 @@
 // The data document: the page is its only writer. Every change is drawn at once and stored a
 // moment later with the revision it was based on; typing never waits for a store.
 (function (O) {
-  const ESPERA = 400; // ms of quiet before a store
+  O.ESPERA = 400;      // ms of quiet before a store
+  O.REINTENTO = 5000;  // ms before a failed store is tried again
 
   O.vacio = function () {
     return {
@@ -49,7 +50,7 @@
     cambio(O.datos);
     pendiente = true;
     clearTimeout(temporizador);
-    temporizador = setTimeout(guarda, ESPERA);
+    temporizador = setTimeout(guarda, O.ESPERA);
     if (dibuja) avisa();
   };
 
@@ -80,10 +81,10 @@
       O.estado('Sin guardar');
       O.aviso('No se ha podido guardar: ' + (r.error || 'error desconocido') + '. Se intentará otra vez.', 'error');
       clearTimeout(temporizador);
-      temporizador = setTimeout(guarda, 5000);
+      temporizador = setTimeout(guarda, O.REINTENTO);
       return;
     }
-    if (pendiente) { clearTimeout(temporizador); temporizador = setTimeout(guarda, ESPERA); }
+    if (pendiente) { clearTimeout(temporizador); temporizador = setTimeout(guarda, O.ESPERA); }
   }
   O.guardaYa = () => { clearTimeout(temporizador); return guarda(); };
 
