@@ -66,10 +66,14 @@ def una_vuelta(escritorio, programa, recursos, texto, teclas):
         medidas = o.evalua("await hasta(() => teclas.length >= %d); return teclas" % teclas)
         if not isinstance(medidas, list):
             raise RuntimeError("no llegaron las teclas: %r" % (medidas,))
+        # Keys far enough apart that a store starts between them: typing must not wait for it.
+        o.evalua("teclas.length = 0; return true")
+        escritorio.x("xdotool", "type", "--delay", "1000", "y" * 8, comprueba=True)
+        con_guardado = o.evalua("await hasta(() => teclas.length >= 8); return teclas")
         guardado = o.evalua("await hasta(() => !O.guardando(), 20000); return O.datos.rev")
-        if guardado < 2 and texto:
+        if guardado < 4:
             raise RuntimeError("lo tecleado no se guardó")
-    return carga, statistics.median(medidas), max(medidas)
+    return carga, statistics.median(medidas), max(medidas), max(con_guardado)
 
 
 def main():
@@ -91,7 +95,8 @@ def main():
             res["grande"].append(una_vuelta(escritorio, programa, recursos, grande, args.teclas))
     print("documento grande: %d tareas, %.2f MB" % (args.tareas, len(grande.encode()) / 1e6))
     for i, nombre in enumerate(["carga hasta Hoy dibujado", "tecla hasta el cuadro siguiente (mediana)",
-                                "tecla hasta el cuadro siguiente (peor)"]):
+                                "tecla hasta el cuadro siguiente (peor)",
+                                "tecla con guardados entre teclas (peor)"]):
         v = statistics.median(r[i] for r in res["vacío"])
         g = statistics.median(r[i] for r in res["grande"])
         print("%-44s vacío %8.1f ms   grande %8.1f ms   razón %5.2f" % (nombre, v, g, g / v if v else float("nan")))

@@ -56,12 +56,12 @@
     if (!chat.modelo) {
       const lista = await pideModelos(chat.ia);
       if (!lista.length) return;
-      O.cambia(() => { chat.modelo = lista[0]; });
+      O.cambia((d) => { d.chat.modelo = lista[0]; });
     }
-    O.cambia(() => chat.mensajes.push({ rol: 'usuario', texto, ms: Date.now() }));
+    O.cambia((d) => d.chat.mensajes.push({ rol: 'usuario', texto, ms: Date.now() }));
     esperando = true; O.dibuja();
     const ia = chat.ia;
-    const r = await O.pide({ que: 'ia', ia, cuerpo: JSON.stringify(cuerpo(ia, chat.modelo, chat.mensajes.filter((m) => m.rol !== 'error').slice(-20))) });
+    const r = await O.pide({ que: 'ia', ia, cuerpo: JSON.stringify(cuerpo(ia, O.datos.chat.modelo, O.datos.chat.mensajes.filter((m) => m.rol !== 'error').slice(-20))) });
     esperando = false;
     let texto2 = null, error = r.error || '';
     if (!error) {
@@ -73,7 +73,8 @@
         error = nombreIa(ia) + ' ha respondido ' + r.estado + (detalle ? ': ' + detalle : '');
       }
     }
-    O.cambia(() => chat.mensajes.push(texto2 ? { rol: 'ia', texto: texto2, ms: Date.now(), ia } : { rol: 'error', texto: error, ms: Date.now() }));
+    // The document may have been replaced while the answer was on its way.
+    O.cambia((d) => d.chat.mensajes.push(texto2 ? { rol: 'ia', texto: texto2, ms: Date.now(), ia } : { rol: 'error', texto: error, ms: Date.now() }));
   }
 
   O.vistas.chat = {

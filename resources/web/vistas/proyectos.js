@@ -30,7 +30,9 @@
   async function carpeta(p) {
     const r = await O.pide({ que: 'carpeta', ruta: p.ruta || '', nombre: p.nombre });
     if (typeof r.ruta === 'string' && r.ruta) {
-      if (r.ruta !== p.ruta) O.cambia(() => { p.ruta = r.ruta; });
+      // Looked up afresh: the document may have been replaced while the panel was open.
+      const actual = O.datos.proyectos.find((x) => x && x.id === p.id);
+      if (actual && r.ruta !== actual.ruta) O.cambia(() => { actual.ruta = r.ruta; });
     } else if (r.error) O.aviso('No se ha podido abrir la carpeta: ' + r.error, 'error');
   }
 

@@ -41,8 +41,11 @@
     const r = await O.pide({ que: 'guardaFoto', id, data });
     if (!r.ok) { O.aviso('No se ha podido guardar la foto: ' + (r.error || ''), 'error'); return; }
     fotos.set(id, data);
-    const viejo = tarea.foto;
-    O.cambia(() => { tarea.foto = id; });
+    // The document may have been replaced meanwhile: the task is looked up afresh.
+    const actual = buscaTarea(tarea.id);
+    if (!actual) { O.pide({ que: 'borraFoto', id }); return; }
+    const viejo = actual.foto;
+    O.cambia(() => { actual.foto = id; });
     if (viejo) O.pide({ que: 'borraFoto', id: viejo });
   }
 
