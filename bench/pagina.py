@@ -54,9 +54,11 @@ def una_vuelta(escritorio, programa, recursos, texto, teclas):
             f.write(texto)
     with Orvesta(escritorio, pagina=recursos, datos=carpeta, programa=programa) as o:
         o.espera_carga(plazo=60)
-        carga = o.evalua("""
+        carga, propia, pagina = o.evalua("""
           await hasta(() => performance.getEntriesByName('orvesta-dibujada').length);
-          return performance.getEntriesByName('orvesta-dibujada')[0].startTime;""")
+          const dibujada = performance.getEntriesByName('orvesta-dibujada')[0].startTime;
+          const desde = (m) => dibujada - performance.getEntriesByName(m)[0].startTime;
+          return [dibujada, desde('orvesta-carga'), desde('orvesta-recibida')];""")
         ventana = espera(escritorio.ventanas_visibles, que="la ventana")[0]
         escritorio.x("xdotool", "windowfocus", "--sync", ventana)
         r = o.evalua(MIDE_TECLAS)
@@ -73,7 +75,7 @@ def una_vuelta(escritorio, programa, recursos, texto, teclas):
         guardado = o.evalua("await hasta(() => !O.guardando(), 20000); return O.datos.rev")
         if guardado < 4:
             raise RuntimeError("lo tecleado no se guardó")
-    return carga, statistics.median(medidas), max(medidas), max(con_guardado)
+    return carga, propia, pagina, statistics.median(medidas), max(medidas), max(con_guardado)
 
 
 def main():
@@ -90,16 +92,20 @@ def main():
     vacio = documento(1)  # one task, so that there is a field to type in
     res = {"vacío": [], "grande": []}
     with Escritorio() as escritorio:
-        for _ in range(args.rondas):
-            res["vacío"].append(una_vuelta(escritorio, programa, recursos, vacio, args.teclas))
-            res["grande"].append(una_vuelta(escritorio, programa, recursos, grande, args.teclas))
+        for ronda in range(args.rondas):
+            # Turn about, so that neither document always pays for a cold start.
+            orden = [("vacío", vacio), ("grande", grande)]
+            for nombre, texto in (orden if ronda % 2 == 0 else orden[::-1]):
+                res[nombre].append(una_vuelta(escritorio, programa, recursos, texto, args.teclas))
     print("documento grande: %d tareas, %.2f MB" % (args.tareas, len(grande.encode()) / 1e6))
-    for i, nombre in enumerate(["carga hasta Hoy dibujado", "tecla hasta el cuadro siguiente (mediana)",
+    for i, nombre in enumerate(["carga hasta Hoy dibujado (desde la navegación)",
+                                "carga hasta Hoy dibujado (desde la orden carga)",
+                                "carga hasta Hoy dibujado (desde su respuesta)", "tecla hasta el cuadro siguiente (mediana)",
                                 "tecla hasta el cuadro siguiente (peor)",
                                 "tecla con guardados entre teclas (peor)"]):
         v = statistics.median(r[i] for r in res["vacío"])
         g = statistics.median(r[i] for r in res["grande"])
-        print("%-44s vacío %8.1f ms   grande %8.1f ms   razón %5.2f" % (nombre, v, g, g / v if v else float("nan")))
+        print("%-48s vacío %8.1f ms   grande %8.1f ms   razón %5.2f" % (nombre, v, g, g / v if v else float("nan")))
 
 
 if __name__ == "__main__":

@@ -102,7 +102,9 @@
   };
 
   O.carga = async function () {
+    performance.mark('orvesta-carga');
     const r = await O.pide({ que: 'carga' });
+    performance.mark('orvesta-recibida');
     if (r.falta || r.error) {
       O.aviso('No se han podido cargar tus datos: ' + r.error, 'error');
     } else if (r.json) {

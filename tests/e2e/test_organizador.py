@@ -280,7 +280,6 @@ class Capturas(ConOrganizador):
         if not os.environ.get("ORVESTA_CAPTURAS"):
             self.addCleanup(shutil.rmtree, destino, True)
         os.makedirs(destino, exist_ok=True)
-        self.escritorio.ancho, self.escritorio.alto = 1600, 1000
         o = self.organizador()
         o.espera_carga()
         o.evalua(DIA_DE_EJEMPLO)

@@ -78,9 +78,9 @@
     O.dibuja();
   }
 
-  function casilla(texto, activa, alCambiar, desactivada) {
-    return [h('label', { htmlFor: 'aj-' + texto }, texto),
-            h('input', { type: 'checkbox', id: 'aj-' + texto, checked: !!activa, disabled: !!desactivada,
+  function casilla(clave, texto, activa, alCambiar, desactivada) {
+    return [h('label', { htmlFor: 'aj-' + clave }, texto),
+            h('input', { type: 'checkbox', id: 'aj-' + clave, checked: !!activa, disabled: !!desactivada,
                          onchange: (e) => alCambiar(e.target.checked) })];
   }
 
@@ -97,8 +97,8 @@
         h('h1', { tabIndex: -1 }, 'Ajustes'),
         e.falta ? h('p.sub', 'Esta versión de Orvesta aún no informa de sus ajustes.') : null,
         O.seccion('Escritorio', h('div.opciones',
-          casilla('Ver y copiar en los calendarios del escritorio', e.cal, (si) => interruptor('calendario', si), e.falta || e.cargando),
-          casilla('Abrir Orvesta al iniciar la sesión', e.inicio, (si) => interruptor('inicio', si), e.falta || e.cargando))),
+          casilla('calendario', 'Ver y copiar en los calendarios del escritorio', e.cal, (si) => interruptor('calendario', si), e.falta || e.cargando),
+          casilla('inicio', 'Abrir Orvesta al iniciar la sesión', e.inicio, (si) => interruptor('inicio', si), e.falta || e.cargando))),
         O.seccion('Inteligencia artificial', h('div.opciones', O.IAS.map(([k, n]) => {
           const con = k === 'ollama' || ias.includes(k);
           return [h('span', n, h('span.suave', k === 'ollama' ? ' · en este ordenador' : con ? ' · conectada' : ' · sin conectar')),

@@ -12,7 +12,8 @@
   O.iasConectadas = async function (otra = false) {
     if (conectadas && !otra) return conectadas;
     const r = await O.pide({ que: 'estado' });
-    conectadas = Array.isArray(r.ias) ? r.ias.slice() : [];
+    if (!Array.isArray(r.ias)) return null; // not known: nothing is claimed either way
+    conectadas = r.ias.slice();
     if (!conectadas.includes('ollama')) conectadas.push('ollama');
     return conectadas;
   };
@@ -101,7 +102,7 @@
       campo.addEventListener('keydown', (e) => { if (e.key === 'Enter' && (e.ctrlKey || e.metaKey)) { e.preventDefault(); manda(); } });
       const pista = O.h('p.suave');
       O.iasConectadas().then((ias) => {
-        if (chat.ia && !ias.includes(chat.ia)) pista.textContent = nombreIa(chat.ia) + ' no está conectada: conéctala en Ajustes.';
+        if (ias && chat.ia && !ias.includes(chat.ia)) pista.textContent = nombreIa(chat.ia) + ' no está conectada: conéctala en Ajustes.';
       });
       return h('div',
         h('h1', { tabIndex: -1 }, 'Chat'),
