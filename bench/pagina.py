@@ -54,11 +54,13 @@ def una_vuelta(escritorio, programa, recursos, texto, teclas):
             f.write(texto)
     with Orvesta(escritorio, pagina=recursos, datos=carpeta, programa=programa) as o:
         o.espera_carga(plazo=60)
-        carga, propia, pagina = o.evalua("""
+        carga, propia, pagina, trabajo = o.evalua("""
           await hasta(() => performance.getEntriesByName('orvesta-dibujada').length);
           const dibujada = performance.getEntriesByName('orvesta-dibujada')[0].startTime;
           const desde = (m) => dibujada - performance.getEntriesByName(m)[0].startTime;
-          return [dibujada, desde('orvesta-carga'), desde('orvesta-recibida')];""")
+          const marca = (m) => performance.getEntriesByName(m)[0].startTime;
+          return [dibujada, desde('orvesta-carga'), desde('orvesta-recibida'),
+                  marca('orvesta-pintada') - marca('orvesta-recibida')];""")
         ventana = espera(escritorio.ventanas_visibles, que="la ventana")[0]
         escritorio.x("xdotool", "windowfocus", "--sync", ventana)
         r = o.evalua(MIDE_TECLAS)
@@ -75,7 +77,7 @@ def una_vuelta(escritorio, programa, recursos, texto, teclas):
         guardado = o.evalua("await hasta(() => !O.guardando(), 20000); return O.datos.rev")
         if guardado < 4:
             raise RuntimeError("lo tecleado no se guardó")
-    return carga, propia, pagina, statistics.median(medidas), max(medidas), max(con_guardado)
+    return carga, propia, pagina, trabajo, statistics.median(medidas), max(medidas), max(con_guardado)
 
 
 def main():
@@ -100,12 +102,13 @@ def main():
     print("documento grande: %d tareas, %.2f MB" % (args.tareas, len(grande.encode()) / 1e6))
     for i, nombre in enumerate(["carga hasta Hoy dibujado (desde la navegación)",
                                 "carga hasta Hoy dibujado (desde la orden carga)",
-                                "carga hasta Hoy dibujado (desde su respuesta)", "tecla hasta el cuadro siguiente (mediana)",
+                                "carga hasta Hoy dibujado (desde su respuesta)",
+                                "lectura de los datos y Hoy en el DOM", "tecla hasta el cuadro siguiente (mediana)",
                                 "tecla hasta el cuadro siguiente (peor)",
                                 "tecla con guardados entre teclas (peor)"]):
         v = statistics.median(r[i] for r in res["vacío"])
         g = statistics.median(r[i] for r in res["grande"])
-        print("%-48s vacío %8.1f ms   grande %8.1f ms   razón %5.2f" % (nombre, v, g, g / v if v else float("nan")))
+        print("%-46s vacío %8.1f ms   grande %8.1f ms   razón %5.2f" % (nombre, v, g, g / v if v else float("nan")))
 
 
 if __name__ == "__main__":

@@ -23,12 +23,13 @@
     const foco = document.activeElement;
     const clave = foco && foco.dataset ? foco.dataset.campo : undefined;
     const seleccion = clave && 'selectionStart' in foco ? [foco.selectionStart, foco.selectionEnd] : null;
-    const desplazamiento = raiz.scrollTop;
+    // Reading the scroll lays the page out: not worth it before anything is drawn.
+    const desplazamiento = raiz.firstChild ? raiz.scrollTop : 0;
     const v = O.vistas[actual];
     const contenido = v.pinta(parametro);
     raiz.replaceChildren(contenido);
     raiz.dataset.vista = actual;
-    raiz.scrollTop = desplazamiento;
+    if (desplazamiento) raiz.scrollTop = desplazamiento;
     if (clave) {
       const otro = raiz.querySelector('[data-campo="' + CSS.escape(clave) + '"]');
       if (otro) {
@@ -94,6 +95,7 @@
   O.carga().then(() => {
     if (!document.getElementById('vista').firstChild) O.ir(actual, false);
     document.body.dataset.listo = '1';
+    performance.mark('orvesta-pintada'); // the page's own work done: data read, Hoy in the DOM
     // The first frame with the data drawn (two frames on: the first one is being painted).
     requestAnimationFrame(() => requestAnimationFrame(() => performance.mark('orvesta-dibujada')));
   });
