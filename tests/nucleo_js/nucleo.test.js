@@ -190,3 +190,21 @@ test('un documento de 5 000 tareas', () => {
   assert.equal(nuevo.tareas[4999].hecha, !tareas[4999].hecha);
   assert.equal(nuevo.rev, 10);
 });
+
+test('días en que cambia la hora', () => {
+  const { dia, entre } = N.fechas;
+  for (const f of ['2024-04-06', '2024-04-07', '2024-09-07', '2024-09-08', '2024-03-31', '2024-10-27']) {
+    assert.equal(sumaDias(sumaDias(f, 1), -1), f);
+    assert.equal(dia(instante(f)), f, 'a day begins on that day, even when its midnight does not exist');
+    assert.equal(entre(f, sumaDias(f, 10)), 10);
+  }
+  // A timer from 23:30 to 01:30 counts only today's part, whatever today's first hour was.
+  const ini = instante('2024-09-07', '23:30');
+  const ahora = ini + 2 * 3600000;
+  const r = resumen({ rev: 1, cronos: [{ id: 'c', t: 'Noche', ini, fin: null }],
+                      eventos: [{ id: 'e', t: 'X', fecha: dia(ahora), ini: '10:00', fin: '11:00' }] }, ahora);
+  assert.deepEqual(faltas(r, 'Resumen'), []);
+  assert.equal(r.cronos[0].min, Math.floor((ahora - instante(dia(ahora))) / 60000));
+  assert.ok(r.cronos[0].min < 120);
+  assert.equal(r.eventos.length, 1);
+});
