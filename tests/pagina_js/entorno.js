@@ -44,7 +44,8 @@ function pagina(anfitrion) {
   const documento = {
     getElementById: (id) => (cajas[id] = cajas[id] || { id, textContent: '', className: '' }),
   };
-  const contexto = { console, setTimeout, clearTimeout, setInterval, clearInterval, document: documento };
+  const contexto = { console, setTimeout, clearTimeout, setInterval, clearInterval, performance,
+                     document: documento };
   contexto.window = contexto;
   if (anfitrion) contexto.webkit = { messageHandlers: { tovel: anfitrion } };
   vm.createContext(contexto);
