@@ -49,6 +49,7 @@
     if (!O.vistas[v]) v = 'hoy';
     const cambia = v !== actual;
     actual = v;
+    if (cambia && O.vistas[v].alEntrar) O.vistas[v].alEntrar();
     menu();
     O.dibuja();
     if (cambia) document.getElementById('vista').scrollTop = 0;

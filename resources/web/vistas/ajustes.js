@@ -86,6 +86,7 @@
 
   O.vistas.ajustes = {
     titulo: 'Ajustes', icono: '⚙',
+    alEntrar() { nueva = ''; lee(); }, // the host's settings may have changed meanwhile
     pinta() {
       if (!estado) { lee(); estado = { cargando: true }; }
       const e = estado;

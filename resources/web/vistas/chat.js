@@ -80,6 +80,7 @@
 
   O.vistas.chat = {
     titulo: 'Chat', icono: '✉',
+    alEntrar() { conectadas = null; },
     pinta() {
       const chat = O.datos.chat;
       const campo = O.campo('chat-t', { rows: 3, placeholder: 'Escribe y pulsa Ctrl+Intro', 'aria-label': 'Mensaje', 'data-primero': true });
