@@ -189,6 +189,36 @@ class Pagina(ConOrganizador):
         self.assertIn("De fuera", r)
         self.assertNotIn("Perdida", o.lee_datos())
 
+    def test_con_el_teclado_solo(self):
+        o = self.organizador()
+        o.espera_carga()
+        ventana = espera(self.escritorio.ventanas_visibles, que="la ventana")[0]
+        self.escritorio.x("xdotool", "windowfocus", "--sync", ventana)
+        # Alt+3 opens Tareas with its field ready; typing and Enter add the task.
+        self.escritorio.x("xdotool", "key", "--clearmodifiers", "alt+3", comprueba=True)
+        self.assertEqual(o.evalua("await hasta(() => O.vistaActual() === 'tareas'); "
+                                  "return document.activeElement.dataset.campo"), "tareas-nueva")
+        self.escritorio.x("xdotool", "type", "--delay", "30", "Pedir cita", comprueba=True)
+        self.escritorio.x("xdotool", "key", "Return", comprueba=True)
+        self.assertEqual(o.evalua("await hasta(() => O.datos.tareas.length); return O.datos.tareas[0].t"),
+                         "Pedir cita")
+        # Past the day's and the hour's parts and the button, Tab reaches the new task's box;
+        # Space marks it.
+        enfocado = None
+        for _ in range(20):
+            self.escritorio.x("xdotool", "key", "Tab", comprueba=True)
+            enfocado = o.evalua("await espera(50); const a = document.activeElement; "
+                                "return [a.type, a.closest('li') && a.closest('li').querySelector('.texto').value]")
+            if enfocado[0] == "checkbox":
+                break
+        self.assertEqual(enfocado, ["checkbox", "Pedir cita"])
+        self.escritorio.x("xdotool", "key", "space", comprueba=True)
+        self.assertTrue(o.evalua("await hasta(() => O.datos.tareas[0].hecha); return O.datos.tareas[0].hecha"))
+        # Alt+1 goes back to Hoy, where it shows done.
+        self.escritorio.x("xdotool", "key", "--clearmodifiers", "alt+1", comprueba=True)
+        self.assertEqual(o.evalua("await hasta(() => O.vistaActual() === 'hoy'); "
+                                  "return document.querySelector('#vista li.hecha').textContent"), "Pedir cita")
+
     def test_el_presupuesto_lleva_la_fuente_y_escapa_lo_escrito(self):
         o = self.organizador()
         o.espera_carga()
