@@ -159,7 +159,6 @@ Reemplazo::Reemplazo(const fs::path& destino, std::string_view bytes)
       nombrado_ = true;
     }
     escribeTodo(fd_, bytes, destino);
-    if (::fsync(fd_) != 0) falla(errno, destino);
     struct stat st {};
     if (::fstat(fd_, &st) != 0) falla(errno, destino);
     propio_ = {st.st_dev, st.st_ino};
@@ -179,8 +178,15 @@ void Reemplazo::suelta() {
   fd_ = carpeta_ = -1;
 }
 
-void Reemplazo::nombra() {
+void Reemplazo::asegura() {
   if (fd_ < 0) falla(EBADF, destino_);
+  if (asegurado_) return;
+  if (::fsync(fd_) != 0) falla(errno, destino_);
+  asegurado_ = true;
+}
+
+void Reemplazo::nombra() {
+  asegura();
   if (nombrado_) return;
   for (int intento = 0; !nombraDescriptor(fd_, carpeta_, temporal_); ++intento) {
     if (errno != EEXIST || intento > 20) falla(errno, destino_);

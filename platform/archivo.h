@@ -38,9 +38,9 @@ bool noEsRegular(const std::system_error& error);
 
 // A replacement of `destino` with `bytes` so that a crash or a power cut at any moment leaves
 // either the old or the new file whole. Building it writes the bytes to an unnamed file in the
-// same folder and flushes them; confirming renames that file over the target and flushes the
+// same folder; confirming flushes them, renames that file over the target and flushes the
 // folder. Destroyed unconfirmed, or after a failure, it leaves the target untouched and no
-// temporary file behind.
+// temporary file behind: the bytes of a replacement never confirmed need never reach the disk.
 class Reemplazo {
  public:
   Reemplazo(const std::filesystem::path& destino, std::string_view bytes);
@@ -48,6 +48,8 @@ class Reemplazo {
   Reemplazo(const Reemplazo&) = delete;
   Reemplazo& operator=(const Reemplazo&) = delete;
 
+  // Flushes the bytes to the disk, which confirming does first when it has not been done.
+  void asegura();
   // Puts the new file in place, whatever is there.
   void confirma();
   // Puts the new file in place only over the file `esperado` names (nothing there, when
@@ -60,7 +62,7 @@ class Reemplazo {
   bool usable() const { return fd_ >= 0; }
 
  private:
-  void nombra();   // gives the written file its temporary name
+  void nombra();   // flushes the written file and gives it its temporary name
   void termina();  // flushes the folder once the new file holds the target's name
   // Puts back what an exchange took out of place (`salio`), after it was not the file expected.
   void devuelve(const std::optional<struct stat>& salio);
@@ -72,7 +74,7 @@ class Reemplazo {
   int carpeta_ = -1, fd_ = -1;
   std::pair<dev_t, ino_t> propio_{};  // the new file
   std::string temporal_;
-  bool nombrado_ = false;
+  bool nombrado_ = false, asegurado_ = false;
 };
 
 // Reemplazo(destino, bytes).confirma().

@@ -22,6 +22,11 @@ constexpr std::size_t kCopiasGuardadas = 30;
 // A store that keeps finding another file in place gives up after this many tries.
 constexpr int kIntentos = 5;
 
+// Texts from this size on are checked on another core while the store reads and writes.
+constexpr std::size_t kEnParalelo = 256 * 1024;
+
+const Json kNoValidos = {{"ok", false}, {"error", "datos no válidos"}};
+
 Json fallo(const std::system_error& e) {
   return {{"ok", false}, {"error", archivo::descripcion(e)}};
 }
@@ -197,63 +202,86 @@ Json Almacen::rechaza(Actual actual) {
   return {{"ok", false}, {"json", std::move(actual.bytes)}};
 }
 
-std::optional<Json> Almacen::resguarda(Actual& actual) {
+std::optional<Json> Almacen::resguarda(Actual& actual, const std::function<bool()>& valido) {
   using Que = Actual::Que;
   if (actual.que == Que::nada) return std::nullopt;
   const fs::path copia = copias() / (dia() + ".json");
   // A link or a FIFO is never read: its target's bytes have no place among the backups.
-  if (actual.que != Que::otra && !hayAlgo(copia)) {
-    if (actual.que == Que::ilegible) return fallo(*actual.error);
+  const bool haceCopia = actual.que != Que::otra && !hayAlgo(copia);
+  // Damaged, unreadable or not a file, and in no backup: kept aside rather than overwritten.
+  const bool aparte = !haceCopia && !actual.rev;
+  if (!haceCopia && !aparte) return std::nullopt;  // today's backup holds an earlier state
+  if (!valido()) return kNoValidos;
+  if (aparte) {
     try {
-      archivo::creaCarpetas(copias());
-      archivo::escribeAtomico(copia, actual.bytes);
+      aparta();
     } catch (const std::system_error& e) {
       return fallo(e);
     }
-    const auto lista = listaCopias();
-    for (std::size_t i = 0; i + kCopiasGuardadas < lista.size(); ++i) {
-      std::error_code ec;
-      fs::remove(lista[i], ec);
-    }
+    actual = Actual{};
     return std::nullopt;
   }
-  if (actual.rev) return std::nullopt;  // today's backup holds an earlier state
-  // Damaged, unreadable or not a file, and in no backup: kept aside rather than overwritten.
+  if (actual.que == Que::ilegible) return fallo(*actual.error);
   try {
-    aparta();
+    archivo::creaCarpetas(copias());
+    archivo::escribeAtomico(copia, actual.bytes);
   } catch (const std::system_error& e) {
     return fallo(e);
   }
-  actual = Actual{};
+  const auto lista = listaCopias();
+  for (std::size_t i = 0; i + kCopiasGuardadas < lista.size(); ++i) {
+    std::error_code ec;
+    fs::remove(lista[i], ec);
+  }
   return std::nullopt;
 }
 
 Json Almacen::guarda(std::string texto, std::int64_t base) {
-  const std::optional<std::int64_t> revNueva = revSinCopia(texto);
-  if (!revNueva) return {{"ok", false}, {"error", "datos no válidos"}};
+  // Checking a large text costs about as much as reading it and writing it durably, so it runs
+  // on another core meanwhile. Nothing is written before the file's revision is known to be
+  // `base`, and nothing is named, copied or set aside before the text is known to be a valid
+  // document: the new bytes wait in an unnamed file, which an invalid text leaves to vanish.
+  std::optional<Encargo<std::optional<std::int64_t>>> comprobacion;
+  std::optional<std::optional<std::int64_t>> revNueva;
+  if (texto.size() < kEnParalelo) {
+    revNueva = revSinCopia(texto);
+    if (!*revNueva) return kNoValidos;
+  } else {
+    if (!obrero_) obrero_ = std::make_unique<Obrero>();
+    comprobacion.emplace(obrero_->encarga([&texto] { return revSinCopia(texto); }));
+  }
+  const std::function<bool()> valido = [&] {
+    if (!revNueva) revNueva = comprobacion->toma();
+    return revNueva->has_value();
+  };
 
-  // Written only once the text and the revision have been checked. The new file then goes in
-  // place only over the very file that was checked: when another program has replaced it
-  // meanwhile, that file is checked in turn.
+  // The new file goes in place only over the very file that was checked: when another program
+  // has replaced it meanwhile, that file is checked in turn.
   std::unique_ptr<archivo::Reemplazo> nueva;
   for (int intento = 1;; ++intento) {
     Actual actual = mira();
-    if (actual.rev && *actual.rev != base) return rechaza(std::move(actual));
-    if (auto error = resguarda(actual)) return *error;
+    if (actual.rev && *actual.rev != base)
+      return valido() ? rechaza(std::move(actual)) : kNoValidos;
+    // Without a data file the folder may be missing too, and writing would create it.
+    if (actual.que == Actual::Que::nada && !valido()) return kNoValidos;
+    if (auto respuesta = resguarda(actual, valido)) return *respuesta;
     try {
       if (!nueva || !nueva->usable()) {
         archivo::creaCarpetas(Datos::carpeta(), 0700);
         nueva = std::make_unique<archivo::Reemplazo>(Datos::archivo(), texto);
+        nueva->asegura();
       }
+      if (!valido()) return kNoValidos;
       const bool hay = actual.que != Actual::Que::nada;
       if (nueva->confirmaSobre(hay ? std::optional(actual.identidad) : std::nullopt)) break;
     } catch (const std::system_error& e) {
-      adopta(std::move(texto), *revNueva);
+      if (!valido()) return kNoValidos;
+      adopta(std::move(texto), **revNueva);
       return fallo(e);
     }
     if (intento == kIntentos) return fallo(std::system_error(EAGAIN, std::generic_category()));
   }
-  adopta(std::move(texto), *revNueva);
+  adopta(std::move(texto), **revNueva);
   if (refresca_) refresca_();
   return {{"ok", true}};
 }

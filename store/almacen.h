@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,6 +13,7 @@
 #include "platform/archivo.h"
 #include "platform/fecha.h"
 #include "platform/json.h"
+#include "platform/obrero.h"
 
 namespace orvesta {
 
@@ -52,8 +54,9 @@ class Almacen {
   // Refuses a store on a stale base, answering with the file's text.
   Json rechaza(Actual actual);
   // Today's backup of the file about to be replaced, or a damaged file set aside when no
-  // backup can hold it. A failure is the reply.
-  std::optional<Json> resguarda(Actual& actual);
+  // backup can hold it; either only once `valido()` says the new text is a valid document.
+  // A failure, or an invalid text, is the reply.
+  std::optional<Json> resguarda(Actual& actual, const std::function<bool()>& valido);
   // Renames the data file, whatever it is, to "dañado-<stamp>.json" beside it. Throws on failure.
   void aparta() const;
   void adopta(std::string texto, std::int64_t r);  // ultimo_ = texto, a document of "rev" r
@@ -64,6 +67,7 @@ class Almacen {
   // The "rev" of ultimo_ when it is known to be a valid document: a file holding the same
   // bytes needs no parsing.
   std::optional<std::int64_t> revUltimo_;
+  std::unique_ptr<Obrero> obrero_;  // checks large texts while guarda reads and writes
 };
 
 }  // namespace orvesta

@@ -203,14 +203,43 @@ TEST_F(AlmacenTest, ListaCopiasSoloJsonEnOrdenDeTexto) {
 TEST_F(AlmacenTest, ListaCopiasSinCarpeta) { EXPECT_TRUE(Almacen::listaCopias().empty()); }
 
 TEST_F(AlmacenTest, GuardaRechazaLoQueNoEsUnDocumento) {
-  datos(R"({"rev":1})");
-  for (const char* texto : {"", "nada", "[]", R"({"rev":2.5})", R"({"rev":"2"})", R"({"a":1})"}) {
-    Almacen a = nuevo();
-    EXPECT_EQ(a.guarda(texto, 1), (Json{{"ok", false}, {"error", "datos no válidos"}})) << texto;
-    EXPECT_EQ(a.ultimo(), "");
+  // Large texts are checked while the store reads and writes: they must leave nothing either.
+  const std::string grande(1 << 20, ' ');
+  const std::string textos[] = {"",
+                                "nada",
+                                "[]",
+                                R"({"rev":2.5})",
+                                R"({"rev":"2"})",
+                                R"({"a":1})",
+                                R"({"rev":2,"x":")" + grande + "\"",
+                                "[" + grande + R"({"rev":2}])",
+                                R"({"rev":2,"x":")" + grande + "\xff\"}"};
+  // A file in order, with and without today's backup, one stale for the base, a damaged one that
+  // a store would first copy to today's backup, and one it would set aside; and no file at all.
+  const struct {
+    const char* datos;
+    bool copiaDeHoy;
+  } estados[] = {{R"({"rev":1})", false}, {R"({"rev":1})", true}, {R"({"rev":4})", false},
+                 {"{roto", false},        {"{roto", true},        {nullptr, false}};
+  for (const auto& e : estados) {
+    for (const std::string& texto : textos) {
+      SCOPED_TRACE(std::string(e.datos ? e.datos : "sin archivo") + " / " + texto.substr(0, 20));
+      prueba::vaciaCarpetaDeDatos();
+      if (e.datos) datos(e.datos);
+      if (e.copiaDeHoy) copia("2024-05-01.json", R"({"rev":0})");
+      const auto antes = nombres(Datos::carpeta());
+      Almacen a = nuevo();
+      EXPECT_EQ(a.guarda(texto, 1), (Json{{"ok", false}, {"error", "datos no válidos"}}));
+      EXPECT_EQ(a.ultimo(), "");
+      EXPECT_EQ(nombres(Datos::carpeta()), antes);
+      if (e.datos) {
+        EXPECT_EQ(enDisco(), e.datos);
+      }
+      if (e.copiaDeHoy) {
+        EXPECT_EQ(nombres(Almacen::copias()), std::vector<std::string>{"2024-05-01.json"});
+      }
+    }
   }
-  EXPECT_EQ(enDisco(), R"({"rev":1})");
-  EXPECT_FALSE(fs::exists(Almacen::copias()));
   EXPECT_EQ(refrescos, 0);
 }
 
