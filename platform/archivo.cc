@@ -244,7 +244,8 @@ bool Reemplazo::confirmaSobre(const std::optional<Identidad>& esperado) {
     confirma();
     return true;
   }
-  // The temporary name now holds what was in place.
+  // The temporary name now holds what was in place, which is never removed unless it is known.
+  nombrado_ = false;
   const auto salio = mira(temporal_);
   if (salio && identidadDe(*salio) == *esperado) {
     // A failure leaves the old file under a hidden temporary name, which the launch removes.
@@ -259,15 +260,16 @@ bool Reemplazo::confirmaSobre(const std::optional<Identidad>& esperado) {
 void Reemplazo::devuelve(const std::optional<struct stat>& salio) {
   const char* tmp = temporal_.c_str();
   const char* nombre = nombre_.c_str();
-  // Whatever happens next, nothing under the temporary name is removed unless it is known.
   auto abandona = [this](int error) {
-    nombrado_ = false;
     suelta();
     if (error) falla(error, destino_);
   };
   if (::renameat2(carpeta_, tmp, carpeta_, nombre, RENAME_EXCHANGE) != 0) abandona(errno);
   const auto vuelto = mira(temporal_);
-  if (vuelto && esNuestro(*vuelto)) return;  // as before, ready for another try
+  if (vuelto && esNuestro(*vuelto)) {
+    nombrado_ = true;  // as before, ready for another try
+    return;
+  }
   // Another replacement landed on ours before it went back: that newer file is under the
   // temporary name now, and the target holds the one ours had taken out. The newer file goes
   // in place, as its own rename meant, and the one it supersedes goes.
