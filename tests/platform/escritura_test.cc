@@ -3,9 +3,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
+#include <cstdlib>
 #include <fstream>
 #include <optional>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -25,23 +26,39 @@ struct Llamada {
   long resultado;
 };
 
+// One line of a strace -f -y log: "[pid] name(arguments) = result", or nothing for the rest.
+std::optional<Llamada> analiza(const std::string& l) {
+  std::size_t i = 0;
+  while (i < l.size() && std::isdigit(static_cast<unsigned char>(l[i]))) ++i;
+  while (i < l.size() && l[i] == ' ') ++i;
+  const std::size_t abre = l.find('(', i);
+  const std::size_t igual = l.rfind(" = ");
+  if (abre == std::string::npos || igual == std::string::npos || igual < abre) return std::nullopt;
+  const std::size_t cierra = l.find_last_not_of(' ', igual);
+  if (cierra == std::string::npos || l[cierra] != ')' || cierra < abre) return std::nullopt;
+  Llamada c{l.substr(i, abre - i), std::nullopt, "", l.substr(abre + 1, cierra - abre - 1),
+            std::strtol(l.c_str() + igual + 3, nullptr, 10)};
+  for (char ch : c.nombre)
+    if (!std::isalnum(static_cast<unsigned char>(ch)) && ch != '_') return std::nullopt;
+  // A descriptor first, as strace -y writes it: 3</the/path>.
+  std::size_t d = 0;
+  while (d < c.argumentos.size() && std::isdigit(static_cast<unsigned char>(c.argumentos[d]))) ++d;
+  if (d > 0 && d < c.argumentos.size() && c.argumentos[d] == '<') {
+    const std::size_t fin = c.argumentos.find('>', d);
+    if (fin != std::string::npos) {
+      c.fd = std::stoi(c.argumentos.substr(0, d));
+      c.ruta = c.argumentos.substr(d + 1, fin - d - 1);
+    }
+  }
+  return c;
+}
+
 // The calls of a strace -f -y log, in order.
 std::vector<Llamada> lee(const fs::path& registro) {
-  static const std::regex linea(R"(^(?:\d+\s+)?(\w+)\((.*)\)\s+=\s+(-?\d+))");
-  static const std::regex descriptor(R"(^(\d+)<([^>]*)>)");
   std::vector<Llamada> llamadas;
   std::ifstream f(registro);
-  for (std::string l; std::getline(f, l);) {
-    std::smatch m;
-    if (!std::regex_search(l, m, linea)) continue;
-    Llamada c{m[1], std::nullopt, "", m[2], std::stol(m[3])};
-    std::smatch d;
-    if (std::regex_search(c.argumentos, d, descriptor)) {
-      c.fd = std::stoi(d[1]);
-      c.ruta = d[2];
-    }
-    llamadas.push_back(std::move(c));
-  }
+  for (std::string l; std::getline(f, l);)
+    if (auto c = analiza(l)) llamadas.push_back(std::move(*c));
   return llamadas;
 }
 
