@@ -74,10 +74,14 @@ TEST(EscrituraDuradera, EscribeSincronizaRenombraYSincronizaLaCarpeta) {
   for (bool sobre : {false, true}) {
     SCOPED_TRACE(sobre ? "over the file looked at" : "plain");
     prueba::escribeArchivo(destino, "antes");
-    const std::string orden = "strace -f -qq -y -o '" + registro.string() +
-                              "' -e trace=write,pwrite64,writev,fsync,fdatasync,rename,renameat,"
-                              "renameat2,sync_file_range '" ORVESTA_ESCRITURA_DURADERA "' '" +
-                              destino.string() + "' '" + texto + "'" + (sobre ? " sobre" : "");
+    // LeakSanitizer, in a sanitized build, cannot work under ptrace.
+    const std::string orden =
+        "ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" "
+        "strace -f -qq -y -o '" +
+        registro.string() +
+        "' -e trace=write,pwrite64,writev,fsync,fdatasync,rename,renameat,"
+        "renameat2,sync_file_range '" ORVESTA_ESCRITURA_DURADERA "' '" +
+        destino.string() + "' '" + texto + "'" + (sobre ? " sobre" : "");
     ASSERT_EQ(::system(orden.c_str()), 0) << orden;
     ASSERT_EQ(prueba::leeArchivo(destino), texto);
 
