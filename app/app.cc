@@ -8,7 +8,10 @@
 #include <system_error>
 
 #include "bridge/datos_ordenes.h"
+#include "bridge/ia_ordenes.h"
+#include "bridge/pdf_ordenes.h"
 #include "platform/archivo.h"
+#include "render/imprenta.h"
 #include "store/datos.h"
 #include "store/recursos.h"
 
@@ -24,6 +27,15 @@ App::App()
     : almacen([this] { refresca(); }),
       app_(toma(gtk_application_new(kId, G_APPLICATION_DEFAULT_FLAGS))) {
   ponOrdenesDeDatos(despacho, almacen);
+  archivos_ =
+      std::make_unique<Archivos>(despacho, G_APPLICATION(app_.get()), [this] { return ventana; });
+  ponOrdenesDeIA(despacho, ia);
+  ponOrdenDePdf(
+      despacho,
+      [](const std::string& html, FinDibujo fin) -> std::shared_ptr<void> {
+        return std::make_shared<Imprenta>(html, std::move(fin));
+      },
+      archivos_->paneles, archivos_->escritorio);
   static const GOptionEntry kOpciones[] = {
       {"inicio-sesion", 0, 0, G_OPTION_ARG_NONE, nullptr,
        "Arranque al iniciar la sesión: todo en marcha, la ventana oculta", nullptr},

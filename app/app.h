@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 
+#include "ai/ia.h"
+#include "app/archivos.h"
 #include "app/pagina.h"
 #include "app/puente.h"
 #include "bridge/despacho.h"
@@ -17,6 +19,8 @@
 #include "platform/atajo.h"
 #include "platform/demora.h"
 #include "platform/gobjeto.h"
+#include "platform/llavero_secreto.h"
+#include "platform/pide_clave_gtk.h"
 #include "platform/vigia.h"
 #include "store/almacen.h"
 
@@ -81,6 +85,10 @@ class App {
   Despacho despacho;
   std::unique_ptr<Barra> barra;  // the status item and its menu
   std::unique_ptr<Atajo> tecla;
+  // The AI connections, with the keyring and the key dialog over the main window.
+  LlaveroSecreto llavero;
+  PideClaveGtk pideClave{[this] { return ventana; }};
+  IA ia{llavero, pideClave};
 
  private:
   static gint opcionesLocales(GApplication* app, GVariantDict* opciones, gpointer yo);
@@ -114,6 +122,7 @@ class App {
 
   std::unique_ptr<Avisos> avisos_;
   Objeto<GtkApplication> app_;
+  std::unique_ptr<Archivos> archivos_;
   Objeto<GSettings> ajustes_;
   std::unique_ptr<Puente> puente_;
   std::unique_ptr<Vigia> vigia_;

@@ -119,7 +119,9 @@ simdjson::simdjson_result<simdjson::dom::element> deNuevo(
 
 simdjson::simdjson_result<simdjson::dom::element> analiza(simdjson::dom::parser& parser,
                                                           std::string_view texto) {
-  return deNuevo(parser, texto, parser.parse(texto.data(), texto.size()));
+  // An empty view may hold no pointer at all, which simdjson must not be handed.
+  const char* bytes = texto.data() ? texto.data() : "";
+  return deNuevo(parser, texto, parser.parse(bytes, texto.size()));
 }
 
 simdjson::simdjson_result<simdjson::dom::element> analiza(simdjson::dom::parser& parser,

@@ -1,5 +1,7 @@
 #include "store/nucleo.h"
 
+#include <JavaScriptCore/JavaScript.h>
+#include <dlfcn.h>
 #include <jsc/jsc.h>
 
 #include <memory>
@@ -31,6 +33,34 @@ using Texto = Propio<char>;
 // Arguments by view, so that a data text of megabytes is not copied on its way in.
 using Vista = std::variant<std::string_view, double>;
 
+// How long one call into the script may run. A script caught in a loop would otherwise hold
+// the main thread, and with it the window, the tray and every reply, for ever.
+constexpr double kLimiteSegundos = 3;
+
+// JavaScriptCore's own watchdog is reached through two entry points its GLib API does not
+// declare: the C context under a JSCContext, and the execution time limit of its group. Both
+// are looked up at run time, so an engine without them runs the script unbounded.
+using ParaTerminar = bool (*)(JSContextRef, void*);
+using PonLimite = void (*)(JSContextGroupRef, double, ParaTerminar, void*);
+using ContextoDe = JSGlobalContextRef (*)(JSCContext*);
+
+// Code the engine has compiled to machine code is only stopped when it polls for it; the
+// engine's other way, a signal to the running thread, leaves such a loop running here.
+constexpr char kSondeo[] = "JSC_usePollingTraps";
+
+bool limita(JSCContext* contexto) {
+  auto pon =
+      reinterpret_cast<PonLimite>(dlsym(RTLD_DEFAULT, "JSContextGroupSetExecutionTimeLimit"));
+  auto de =
+      reinterpret_cast<ContextoDe>(dlsym(RTLD_DEFAULT, "_Z22jscContextGetJSContextP11_JSCContext"));
+  if (!pon || !de) return false;
+  JSGlobalContextRef c = de(contexto);
+  if (!c) return false;
+  pon(
+      JSContextGetGroup(c), kLimiteSegundos, [](JSContextRef, void*) { return true; }, nullptr);
+  return true;
+}
+
 JSCContext* crea() {
   // The script first: without it no context is worth making.
   std::string guion;
@@ -40,8 +70,11 @@ JSCContext* crea() {
     return nullptr;
   }
   if (!esUtf8(guion)) return nullptr;
+  preparaMotor();
   JSCContext* contexto = jsc_context_new();
   if (!contexto) return nullptr;
+  // Before the script's top level runs: a loop there is bounded too.
+  limita(contexto);
   // Whatever the top level returns or throws, the context is used from now on; a pending
   // exception is cleared before the first call.
   Valor(jsc_context_evaluate_with_source_uri(contexto, guion.data(), gssize(guion.size()),
@@ -97,6 +130,8 @@ std::optional<std::string> llama(std::string_view metodo, std::span<const Vista>
 }
 
 }  // namespace
+
+void preparaMotor() { g_setenv(kSondeo, "true", FALSE); }
 
 std::mutex& cerrojo() {
   static std::mutex cerrojo;

@@ -19,6 +19,10 @@ namespace orvesta::Datos {
 // Held around every call into the context.
 std::mutex& cerrojo();
 
+// Readies JavaScriptCore for the time limit of calls into the script. To be called before
+// anything in the process (WebKit included) starts JavaScriptCore; later it changes nothing.
+void preparaMotor();
+
 // The process's context, made on first use and never replaced; nothing when the script is
 // missing or unreadable, for the life of the process. Only with `cerrojo` held.
 JSCContext* motor();

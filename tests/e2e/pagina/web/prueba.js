@@ -13,6 +13,13 @@
   window.informa = informa;
   window.tovel = (c) => window.webkit.messageHandlers.tovel.postMessage(c);
   window.espera = (ms) => new Promise((r) => setTimeout(r, ms));
+  // Posts a command without waiting for it (its reply may wait for a panel the test answers):
+  // the reply arrives later as a report {tipo: 'respuesta', id, valor} or {..., error}.
+  window.encarga = (id, c) => {
+    tovel(c).then((valor) => informa({ tipo: 'respuesta', id, valor: valor === undefined ? null : valor }),
+                  (e) => informa({ tipo: 'respuesta', id, error: String(e && e.message) }));
+    return null;
+  };
   // A held load: a script that the listener answers only when the test says so.
   if (window.RETENIDA) {
     const lento = document.createElement('script');

@@ -1,0 +1,21 @@
+#include "app/archivos.h"
+
+#include <utility>
+
+#include "bridge/carpeta_ordenes.h"
+#include "bridge/copias_ordenes.h"
+#include "bridge/foto_ordenes.h"
+#include "platform/ajustes.h"
+#include "store/datos.h"
+
+namespace orvesta {
+
+Archivos::Archivos(Despacho& despacho, GApplication* aplicacion,
+                   std::function<GtkWindow*()> ventana)
+    : paneles(aplicacion, std::move(ventana)), carpetaBase(ajustes(), "carpeta-base") {
+  ponOrdenesDeCarpeta(despacho, paneles, escritorio, carpetaBase);
+  ponOrdenesDeCopias(despacho, paneles, Datos::carpeta());
+  ponOrdenesDeFotos(despacho, Datos::carpeta());
+}
+
+}  // namespace orvesta

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "bridge/despacho.h"
+#include "platform/ajuste.h"
+#include "platform/escritorio.h"
+#include "platform/paneles.h"
+
+namespace orvesta {
+
+// "carpeta": opens a project's folder in the file manager, first making it with its five
+// sub-folders inside the projects folder (`carpetaBase`, asked for once) when the page knows
+// none.
+void ponOrdenesDeCarpeta(Despacho& despacho, Paneles& paneles, Escritorio& escritorio,
+                         Ajuste& carpetaBase);
+
+}  // namespace orvesta

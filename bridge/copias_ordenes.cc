@@ -1,0 +1,91 @@
+#include "bridge/copias_ordenes.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <system_error>
+#include <utility>
+
+#include "bridge/campos.h"
+#include "platform/archivo.h"
+#include "platform/json.h"
+#include "platform/lectura.h"
+#include "platform/nombre.h"
+
+namespace orvesta {
+namespace {
+namespace fs = std::filesystem;
+
+// The folder the store keeps its backups in, and lists them from.
+fs::path copiasDe(const fs::path& datos) { return datos / "copias"; }
+
+Json fallo(const std::system_error& e) {
+  return {{"ok", false}, {"error", archivo::descripcion(e)}};
+}
+
+// The text of a chosen file, or "no": unreadable, not a regular file, too large, not UTF-8, or
+// empty (an empty file holds no data, and "" already means the user cancelled).
+std::string importado(const fs::path& ruta) {
+  std::string texto;
+  try {
+    texto = archivo::leeHasta(ruta, kImportaMaximo);
+  } catch (const std::system_error&) {
+    return "no";
+  }
+  if (texto.empty() || !esUtf8(texto)) return "no";
+  return texto;
+}
+
+}  // namespace
+
+void ponOrdenesDeCopias(Despacho& despacho, Paneles& paneles, const fs::path& datos,
+                        std::function<fecha::Instante()> reloj) {
+  despacho.pon("exporta", [&paneles](const Json& cuerpo, Respuesta respuesta) {
+    PedidoPanel pedido;
+    pedido.nombre = campos::texto(cuerpo, "nombre", "orvesta.json");
+    auto r = std::make_shared<Respuesta>(std::move(respuesta));
+    paneles.guarda(pedido,
+                   [r, json = campos::texto(cuerpo, "json")](std::optional<fs::path> destino) {
+                     if (!destino) return std::move(*r).responde({{"ok", false}});
+                     try {
+                       archivo::escribeAtomico(*destino, json);
+                     } catch (const std::system_error& e) {
+                       return std::move(*r).responde(fallo(e));
+                     }
+                     std::move(*r).responde({{"ok", true}});
+                   });
+  });
+
+  despacho.pon("respalda",
+               [datos, reloj = std::move(reloj)](const Json& cuerpo, Respuesta respuesta) {
+                 const std::string nombre =
+                     fecha::local(reloj(), "%Y-%m-%d %H.%M.%S") + " antes de empezar de cero.json";
+                 const fs::path copias = copiasDe(datos);
+                 try {
+                   // The data folder is private: made here first, it gets its 0700.
+                   archivo::creaCarpetas(datos, 0700);
+                   archivo::creaCarpetas(copias);
+                 } catch (const std::system_error& e) {
+                   return std::move(respuesta).responde(fallo(e));
+                 }
+                 try {
+                   archivo::escribeAtomico(copias / nombre, campos::texto(cuerpo, "json"));
+                 } catch (const std::system_error& e) {
+                   return std::move(respuesta).responde(fallo(e));
+                 }
+                 std::move(respuesta).responde({{"ok", true}});
+               });
+
+  despacho.pon("importa", [&paneles, datos](const Json&, Respuesta respuesta) {
+    PedidoPanel pedido;
+    pedido.tipo = "application/json";
+    const fs::path copias = copiasDe(datos);
+    if (esCarpeta(copias.string())) pedido.inicio = copias;
+    auto r = std::make_shared<Respuesta>(std::move(respuesta));
+    paneles.abre(pedido, [r](std::optional<fs::path> elegido) {
+      std::move(*r).responde({{"json", elegido ? importado(*elegido) : std::string()}});
+    });
+  });
+}
+
+}  // namespace orvesta

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <functional>
+
+#include "bridge/despacho.h"
+#include "platform/fecha.h"
+#include "platform/paneles.h"
+
+namespace orvesta {
+
+// The largest file "importa" reads: far beyond any data file, short of exhausting memory.
+inline constexpr std::size_t kImportaMaximo = 256u << 20;
+
+// "exporta", "importa" and "respalda": the page's data text to a file the user chooses, from
+// one, and as a dated backup in the "copias" folder of the data folder `datos`.
+void ponOrdenesDeCopias(
+    Despacho& despacho, Paneles& paneles, const std::filesystem::path& datos,
+    std::function<fecha::Instante()> reloj = [] { return std::chrono::system_clock::now(); });
+
+}  // namespace orvesta

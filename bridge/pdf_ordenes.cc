@@ -1,0 +1,92 @@
+#include "bridge/pdf_ordenes.h"
+
+#include <fcntl.h>
+#include <glib.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <map>
+#include <string_view>
+#include <utility>
+
+#include "bridge/campos.h"
+#include "platform/nombre.h"
+
+namespace orvesta {
+namespace {
+
+constexpr char kDocumentos[] = "/05 Documentos";
+
+// The drawings in flight, one per message; a drawing's end empties only its own place.
+struct Encargos {
+  std::map<int, std::shared_ptr<void>> vivos;
+  int siguiente = 0;
+};
+
+// A plain write: the user chose the file in the panel, which asked before replacing it. Nothing
+// when it worked, else the failure's description.
+std::optional<std::string> escribe(const std::filesystem::path& ruta, std::string_view bytes) {
+  const int fd = ::open(ruta.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return std::string(g_strerror(errno));
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      const int e = errno;
+      ::close(fd);
+      return std::string(g_strerror(e));
+    }
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+  if (::close(fd) != 0) return std::string(g_strerror(errno));  // a full disk may show here
+  return std::nullopt;
+}
+
+}  // namespace
+
+void ponOrdenDePdf(Despacho& despacho, Dibuja dibuja, Paneles& paneles, Escritorio& escritorio) {
+  auto encargos = std::make_shared<Encargos>();
+  despacho.pon("pdf", [encargos, dibuja = std::move(dibuja), &paneles, &escritorio](
+                          const Json& cuerpo, Respuesta r) {
+    const std::string html = campos::texto(cuerpo, "html");
+    PedidoPanel pedido;
+    pedido.nombre = limpio(campos::texto(cuerpo, "nombre", "Presupuesto")) + ".pdf";
+    pedido.tipo = "application/pdf";
+    if (const std::string ruta = campos::texto(cuerpo, "ruta"); !ruta.empty()) {
+      const std::string documentos = ruta + kDocumentos;
+      if (esCarpeta(documentos)) pedido.inicio = std::filesystem::path(documentos);
+    }
+
+    const int id = encargos->siguiente++;
+    auto respuesta = std::make_shared<Respuesta>(std::move(r));
+    auto acabado = std::make_shared<bool>(false);
+    std::weak_ptr<Encargos> suyos = encargos;
+    auto dibujo = dibuja(html, [suyos, id, acabado, respuesta, pedido, &paneles,
+                                &escritorio](std::optional<std::string> pdf) {
+      *acabado = true;
+      if (auto e = suyos.lock()) e->vivos.erase(id);  // the drawing goes; keep nothing of it
+      if (!pdf) {
+        std::move(*respuesta).responde({{"ok", false}, {"error", "no se ha podido dibujar"}});
+        return;
+      }
+      auto bytes = std::make_shared<std::string>(std::move(*pdf));
+      paneles.guarda(
+          pedido, [respuesta, bytes, &escritorio](std::optional<std::filesystem::path> eleccion) {
+            if (!eleccion) {
+              std::move(*respuesta).responde({{"ok", false}});
+              return;
+            }
+            if (auto fallo = escribe(*eleccion, *bytes)) {
+              std::move(*respuesta).responde({{"ok", false}, {"error", *fallo}});
+              return;
+            }
+            escritorio.muestra(*eleccion);
+            std::move(*respuesta).responde({{"ok", true}});
+          });
+    });
+    if (!*acabado) encargos->vivos[id] = std::move(dibujo);
+  });
+}
+
+}  // namespace orvesta

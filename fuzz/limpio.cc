@@ -1,0 +1,23 @@
+// Names from a user's text: never a path, never longer than 90 characters, and settled.
+#include <unicode/brkiter.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "platform/json.h"
+#include "platform/nombre.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* datos, std::size_t largo) {
+  using namespace orvesta;
+  const std::string_view entrada(reinterpret_cast<const char*>(datos), largo);
+  const std::string nombre = limpio(entrada);
+  if (nombre.find('/') != std::string::npos || nombre.find('\0') != std::string::npos) std::abort();
+  if (nombre == "." || nombre == "..") std::abort();
+  if (!nombre.empty() && (nombre.front() == ' ' || nombre.front() == '.' || nombre.back() == ' ' ||
+                          nombre.back() == '.'))
+    std::abort();
+  if (esUtf8(entrada) && limpio(nombre) != nombre) std::abort();
+  return 0;
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace orvesta {
+
+// Turns one self-contained HTML document into a PDF of exactly one page: 595.5 points wide (the
+// document laid out 794 CSS pixels wide, at 0.75 points per pixel) and 0.75 × its height tall,
+// never less than A4. Every "FUENTE" in the HTML becomes the data address of the organizer's
+// typeface first.
+//
+// The document runs none of its own scripts, loads nothing but data: addresses and follows no
+// navigation: it holds the user's texts, not the program's.
+//
+// Work starts at construction and ends with `fin`, called exactly once on the main loop: the PDF
+// bytes, or nothing when the document could not be laid out or printed whole on one page. A
+// renderer destroyed before then stops and never calls `fin`. Needs GTK initialised.
+class Imprenta {
+ public:
+  using Fin = std::function<void(std::optional<std::string> pdf)>;
+
+  // The typeface from the resources ("web/urbanist.woff2").
+  Imprenta(std::string_view html, Fin fin);
+  // The typeface from `fuente`; one that cannot be read leaves the address without data.
+  Imprenta(std::string_view html, Fin fin, const std::filesystem::path& fuente);
+  ~Imprenta();
+  Imprenta(const Imprenta&) = delete;
+  Imprenta& operator=(const Imprenta&) = delete;
+
+  // How long a document may take from the start to its PDF before it counts as failed.
+  static constexpr int kPlazoSegundos = 30;
+
+ private:
+  struct Obra;
+  std::unique_ptr<Obra> obra_;
+};
+
+// The HTML with every "FUENTE" replaced by a woff2 data address holding `fuente` in Base64.
+std::string conFuente(std::string_view html, std::string_view fuente);
+
+}  // namespace orvesta

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <libsoup/soup.h>
+
+#include <chrono>
+#include <deque>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/gobjeto.h"
+
+// A provider played on 127.0.0.1: answers from a script and records every request it gets.
+namespace orvesta::prueba {
+
+using Cabeceras = std::vector<std::pair<std::string, std::string>>;
+
+struct Guion {
+  Guion(int e = 200, std::string c = "{}", Cabeceras h = {}, bool sinContestar = false)
+      : estado(e), cuerpo(std::move(c)), cabeceras(std::move(h)), calla(sinContestar) {}
+  int estado = 200;
+  std::string cuerpo = "{}";
+  std::vector<std::pair<std::string, std::string>> cabeceras;
+  bool calla = false;  // accepts the request and never answers
+};
+
+struct Recibida {
+  std::string metodo;
+  std::string ruta;  // path and query
+  std::string cuerpo;
+  std::map<std::string, std::string> cabeceras;  // names in lower case
+  std::chrono::steady_clock::time_point cuando;
+  bool tiene(const std::string& nombre) const { return cabeceras.count(nombre) > 0; }
+};
+
+class Proveedor {
+ public:
+  // Over HTTPS when given a certificate.
+  explicit Proveedor(GTlsCertificate* tls = nullptr);
+  ~Proveedor();
+  Proveedor(const Proveedor&) = delete;
+  Proveedor& operator=(const Proveedor&) = delete;
+
+  const std::string& origen() const { return origen_; }
+
+  std::deque<Guion> guion;  // answered in order; when empty, 200 with "{}"
+  std::vector<Recibida> recibidas;
+
+ private:
+  static void atiende(SoupServer*, SoupServerMessage* m, const char* ruta, GHashTable*,
+                      gpointer yo);
+  Objeto<SoupServer> servidor_;
+  std::vector<Objeto<SoupServerMessage>> calladas_;
+  std::string origen_;
+};
+
+// Runs the main loop until `condicion` holds or `plazo` passes.
+template <typename F>
+bool hasta(F condicion, std::chrono::milliseconds plazo = std::chrono::seconds(10)) {
+  const auto fin = std::chrono::steady_clock::now() + plazo;
+  while (!condicion()) {
+    if (std::chrono::steady_clock::now() > fin) return false;
+    g_main_context_iteration(nullptr, FALSE);
+    g_usleep(200);
+  }
+  return true;
+}
+
+inline void unRato(std::chrono::milliseconds plazo = std::chrono::milliseconds(200)) {
+  hasta([] { return false; }, plazo);
+}
+
+}  // namespace orvesta::prueba

@@ -1,0 +1,176 @@
+#include "bridge/pdf_ordenes.h"
+
+#include <sys/stat.h>
+
+#include <deque>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/comun/carpeta_temporal.h"
+#include "tests/fakes/escritorio.h"
+#include "tests/fakes/paneles.h"
+
+namespace orvesta {
+namespace {
+namespace fs = std::filesystem;
+
+// Drawings the test ends by hand, in any order; each records whether its handle is still held.
+struct DibujosFalsos {
+  struct Dibujo {
+    std::string html;
+    FinDibujo fin;
+    std::weak_ptr<void> vivo;
+  };
+  std::vector<Dibujo> hechos;
+
+  Dibuja dibuja() {
+    return [this](const std::string& html, FinDibujo fin) {
+      auto vivo = std::make_shared<int>(0);
+      hechos.push_back({html, std::move(fin), vivo});
+      return std::shared_ptr<void>(vivo);
+    };
+  }
+  void acaba(size_t i, std::optional<std::string> pdf) {
+    FinDibujo fin = std::move(hechos.at(i).fin);
+    fin(std::move(pdf));
+  }
+};
+
+class PdfTest : public ::testing::Test {
+ protected:
+  PdfTest() { ponOrdenDePdf(despacho, dibujos.dibuja(), paneles, escritorio); }
+
+  // Sends "pdf" with `campos`; the answers land in `respuestas[n]`.
+  size_t envia(Json campos = Json::object()) {
+    campos["que"] = "pdf";
+    const size_t n = respuestas.size();
+    respuestas.emplace_back();
+    despacho.recibe(Mensaje{campos, true},
+                    Respuesta([this, n](Resultado r) { respuestas[n].push_back(std::move(r)); }));
+    return n;
+  }
+  static Resultado valor(Json v) { return {std::move(v), std::nullopt}; }
+
+  Despacho despacho;
+  DibujosFalsos dibujos;
+  PanelesFalsos paneles;
+  EscritorioFalso escritorio;
+  prueba::CarpetaTemporal carpeta;
+  std::deque<std::vector<Resultado>> respuestas;
+};
+
+TEST_F(PdfTest, DibujaGuardaYMuestra) {
+  fs::create_directories(carpeta.ruta() / "Boda" / "05 Documentos");
+  const size_t m = envia({{"html", "<p>Hola</p>"},
+                          {"nombre", "Boda: Ana/Luis"},
+                          {"ruta", (carpeta.ruta() / "Boda").string()}});
+  ASSERT_EQ(dibujos.hechos.size(), 1u);
+  EXPECT_EQ(dibujos.hechos[0].html, "<p>Hola</p>");
+  EXPECT_TRUE(respuestas[m].empty());  // deferred
+
+  dibujos.acaba(0, std::string("%PDF-bytes"));
+  EXPECT_TRUE(dibujos.hechos[0].vivo.expired()) << "the drawing outlived its end";
+  ASSERT_EQ(paneles.abiertos.size(), 1u);
+  const auto& pedido = paneles.abiertos.front().pedido;
+  EXPECT_EQ(paneles.abiertos.front().clase, PanelesFalsos::Clase::guarda);
+  EXPECT_EQ(pedido.nombre, "Boda- Ana-Luis.pdf");
+  EXPECT_EQ(pedido.tipo, "application/pdf");
+  EXPECT_EQ(pedido.inicio, carpeta.ruta() / "Boda" / "05 Documentos");
+  EXPECT_TRUE(respuestas[m].empty());
+
+  const fs::path destino = carpeta.ruta() / "Boda" / "05 Documentos" / "x.pdf";
+  paneles.responde(destino);
+  EXPECT_EQ(prueba::leeArchivo(destino), "%PDF-bytes");
+  EXPECT_EQ(escritorio.mostrados, std::vector<fs::path>{destino});
+  EXPECT_EQ(respuestas[m], std::vector<Resultado>{valor({{"ok", true}})});
+}
+
+TEST_F(PdfTest, NombreYCarpetaPropuestos) {
+  fs::create_directories(carpeta.ruta() / "Sin documentos");
+  fs::create_directories(carpeta.ruta() / "Archivo");
+  prueba::escribeArchivo(carpeta.ruta() / "Archivo" / "05 Documentos", "no es una carpeta");
+  struct Caso {
+    Json campos;
+    std::string nombre;
+    std::optional<fs::path> inicio;
+  } casos[] = {
+      {Json::object(), "Presupuesto.pdf", std::nullopt},
+      {{{"nombre", 7}}, "Presupuesto.pdf", std::nullopt},  // not a text: the default
+      {{{"nombre", " . "}}, ".pdf", std::nullopt},
+      {{{"nombre", std::string(120, 'a')}}, std::string(90, 'a') + ".pdf", std::nullopt},
+      {{{"ruta", (carpeta.ruta() / "Sin documentos").string()}}, "Presupuesto.pdf", std::nullopt},
+      {{{"ruta", (carpeta.ruta() / "Archivo").string()}}, "Presupuesto.pdf", std::nullopt},
+      {{{"ruta", "relativa"}}, "Presupuesto.pdf", std::nullopt},
+  };
+  for (size_t i = 0; i < std::size(casos); ++i) {
+    SCOPED_TRACE(casos[i].campos.dump());
+    envia(casos[i].campos);
+    dibujos.acaba(i, std::string("%PDF"));
+    ASSERT_EQ(paneles.abiertos.size(), 1u);
+    EXPECT_EQ(paneles.abiertos.front().pedido.nombre, casos[i].nombre);
+    EXPECT_EQ(paneles.abiertos.front().pedido.inicio, casos[i].inicio);
+    paneles.responde(std::nullopt);
+  }
+}
+
+TEST_F(PdfTest, Fallos) {
+  // Nothing drawn.
+  const size_t a = envia({{"html", ""}});
+  dibujos.acaba(0, std::nullopt);
+  EXPECT_TRUE(paneles.abiertos.empty());
+  EXPECT_EQ(respuestas[a],
+            std::vector<Resultado>{valor({{"ok", false}, {"error", "no se ha podido dibujar"}})});
+  // The panel cancelled: nothing written, nothing shown.
+  const size_t b = envia();
+  dibujos.acaba(1, std::string("%PDF"));
+  paneles.responde(std::nullopt);
+  EXPECT_EQ(respuestas[b], std::vector<Resultado>{valor({{"ok", false}})});
+  // The write fails: the system's description, nothing shown.
+  const size_t c = envia();
+  dibujos.acaba(2, std::string("%PDF"));
+  paneles.responde(carpeta.ruta() / "no existe" / "x.pdf");
+  ASSERT_EQ(respuestas[c].size(), 1u);
+  const Json& v = *respuestas[c][0].valor;
+  EXPECT_EQ(v["ok"], false);
+  EXPECT_FALSE(v["error"].get<std::string>().empty());
+  EXPECT_TRUE(escritorio.mostrados.empty());
+}
+
+TEST_F(PdfTest, UnArchivoQueYaExisteSeReemplazaEntero) {
+  const fs::path destino = carpeta.ruta() / "viejo.pdf";
+  prueba::escribeArchivo(destino, std::string(1000, 'x'));
+  const size_t m = envia();
+  dibujos.acaba(0, std::string("%PDF-nuevo"));
+  paneles.responde(destino);
+  EXPECT_EQ(prueba::leeArchivo(destino), "%PDF-nuevo");
+  EXPECT_EQ(respuestas[m], std::vector<Resultado>{valor({{"ok", true}})});
+}
+
+TEST_F(PdfTest, MensajesQueSeSolapanTienenCadaUnoSuRespuesta) {
+  const size_t a = envia({{"html", "a"}});
+  const size_t b = envia({{"html", "b"}});
+  const size_t c = envia({{"html", "c"}});
+  ASSERT_EQ(dibujos.hechos.size(), 3u);
+  // Every drawing is kept alive until its own end, whatever ends first.
+  for (const auto& d : dibujos.hechos) EXPECT_FALSE(d.vivo.expired());
+  dibujos.acaba(1, std::nullopt);
+  EXPECT_TRUE(dibujos.hechos[1].vivo.expired());
+  EXPECT_FALSE(dibujos.hechos[0].vivo.expired());
+  EXPECT_FALSE(dibujos.hechos[2].vivo.expired());
+  dibujos.acaba(2, std::string("%PDF-c"));
+  dibujos.acaba(0, std::string("%PDF-a"));
+  ASSERT_EQ(paneles.abiertos.size(), 2u);
+  paneles.responde(std::nullopt);              // c's panel
+  paneles.responde(carpeta.ruta() / "a.pdf");  // a's panel
+  EXPECT_EQ(prueba::leeArchivo(carpeta.ruta() / "a.pdf"), "%PDF-a");
+  EXPECT_EQ(respuestas[a], std::vector<Resultado>{valor({{"ok", true}})});
+  EXPECT_EQ(respuestas[b],
+            std::vector<Resultado>{valor({{"ok", false}, {"error", "no se ha podido dibujar"}})});
+  EXPECT_EQ(respuestas[c], std::vector<Resultado>{valor({{"ok", false}})});
+}
+
+}  // namespace
+}  // namespace orvesta

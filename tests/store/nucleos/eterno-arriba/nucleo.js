@@ -1,0 +1,2 @@
+// A logic core whose top level never ends.
+for (;;) {}
