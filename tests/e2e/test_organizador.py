@@ -4,15 +4,12 @@ import json
 import os
 import re
 import shutil
-import subprocess
 import tempfile
 import unittest
 
-from escritorio import AQUI, espera
+from escritorio import espera
 from organizador import ConOrganizador
 
-VIGIA = os.path.join(AQUI, "..", "menubar", "vigia_sni.py")
-PYTHON_DEL_SISTEMA = "/usr/bin/python3"  # dbusmock lives in Debian's Python
 AVISOS = "org.freedesktop.Notifications"
 RUTA_AVISOS = "/org/freedesktop/Notifications"
 
@@ -22,31 +19,10 @@ class ConBandeja(ConOrganizador):
 
     def setUp(self):
         super().setUp()
-        self.simulacro("--template", VIGIA)
-        espera(lambda: self.gdbus("org.kde.StatusNotifierWatcher", "/StatusNotifierWatcher",
-                                  "org.freedesktop.DBus.Peer.Ping"), que="el vigía del panel")
-
-    def simulacro(self, *args):
-        p = subprocess.Popen([PYTHON_DEL_SISTEMA, "-m", "dbusmock", "--session", *args],
-                             env=self.escritorio.entorno(), stdout=subprocess.DEVNULL,
-                             stderr=subprocess.DEVNULL)
-        self.addCleanup(p.wait)
-        self.addCleanup(p.terminate)
-        return p
-
-    def gdbus(self, destino, ruta, metodo, *args):
-        r = subprocess.run(["gdbus", "call", "--session", "--dest", destino, "--object-path", ruta,
-                            "--method", metodo, *args], env=self.escritorio.entorno(),
-                           capture_output=True, text=True)
-        return r.stdout.strip() if r.returncode == 0 else None
+        self.vigia_del_panel()
 
     def servicio(self):
-        def registrados():
-            r = self.gdbus("org.kde.StatusNotifierWatcher", "/StatusNotifierWatcher",
-                           "org.freedesktop.DBus.Properties.Get", "org.kde.StatusNotifierWatcher",
-                           "RegisteredStatusNotifierItems")
-            return re.findall(r"'([^']+)'", r or "")
-        return espera(registrados, que="el registro del elemento")[0].split("/")[0]
+        return self.escritorio.servicio_de_bandeja()
 
     def menu(self):
         s = self.servicio()

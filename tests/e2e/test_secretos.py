@@ -58,26 +58,6 @@ class Secretos(ConEscritorio):
         o.espera_carga()
         return o
 
-    def procesos(self, raiz):
-        """The program and every process below it."""
-        hijos = {}
-        for pid in os.listdir("/proc"):
-            if not pid.isdigit():
-                continue
-            try:
-                with open(f"/proc/{pid}/stat") as f:
-                    campos = f.read()
-            except OSError:
-                continue
-            padre = int(campos[campos.rindex(")") + 2:].split()[1])
-            hijos.setdefault(padre, []).append(int(pid))
-        todos, pendientes = [], [raiz]
-        while pendientes:
-            p = pendientes.pop()
-            todos.append(p)
-            pendientes.extend(hijos.get(p, []))
-        return todos
-
     def sin_rastro(self, o):
         """No key in anything the program said, wrote, or was started with."""
         textos = {"la salida del programa": "\n".join(l for _, l in o.lineas),
@@ -91,7 +71,7 @@ class Secretos(ConEscritorio):
                             textos[ruta] = f.read().decode("utf-8", "replace")
                     except OSError:
                         pass
-        procesos = self.procesos(o.proceso.pid)
+        procesos = o.descendientes()
         self.assertGreater(len(procesos), 1)  # the web process at least
         for pid in procesos:
             for que in ("cmdline", "environ"):
