@@ -14,14 +14,17 @@ What runs (the full run; --corto runs a tenth of it):
   program has acted on it (asked the notification server, or refreshed with an empty set).
 
 After a warm-up of every kind, and again at the end, it measures the program's resident size
-(VmRSS and smaps_rollup) and its open descriptors. It fails when resident memory grows by more
-than COTA_MEMORIA, when descriptors grow by more than COTA_DESCRIPTORES, when a store fails, when
-an accepted store or an outside revision is lost, when the file is ever seen torn, or when the
-program, quit from its tray menu, reports leaks (a build with -DORVESTA_SANITIZE=ON, where the
-memory bound is not applied: AddressSanitizer's quarantine grows by design).
+(VmRSS and smaps_rollup) and its open descriptors. It fails when the heap grows by more than
+COTA_ANONIMA or resident memory by more than COTA_MEMORIA, when descriptors grow by more than
+COTA_DESCRIPTORES, when a store fails, when an accepted store or an outside revision is lost,
+when the file is ever seen torn, or when the program, quit from its tray menu, reports leaks (a
+build with -DORVESTA_SANITIZE=ON, where the memory bounds are not applied: AddressSanitizer's
+quarantine grows by design).
 """
 
 import argparse
+import collections
+import contextlib
 import json
 import os
 import re
@@ -51,10 +54,13 @@ NOTIFICACIONES = "org.freedesktop.Notifications"
 # Every document carries this much padding, so that keeping one copy of each stored text would
 # grow the program by 40 MB over the full run: five times the memory bound below.
 RELLENO = 4000
-# Resident size may move this much after the warm-up: the allocator's and JavaScriptCore's heaps
-# settle in steps of a few megabytes (seen: under 3 MB); a leak of anything per store or per
-# outside change of the file exceeds it well within the full run.
-COTA_MEMORIA = 8 * 1024  # kB
+# After the warm-up the heap (anonymous memory) may move this much: the allocator's and
+# JavaScriptCore's heaps settle in steps of a megabyte or two (seen: under 3 MB over the full
+# run); a copy of every stored or outside text kept would grow it by 40 or 24 MB.
+COTA_ANONIMA = 8 * 1024  # kB
+# The whole resident size also takes in library code and font files paged in on first use by
+# the panel's or the page's paths (seen: up to 4 MB over the short run).
+COTA_MEMORIA = 16 * 1024  # kB
 # Measured with the program at rest, where nothing of a store is still held: a descriptor kept
 # per operation shows as thousands; two allow for a late connection of a library.
 COTA_DESCRIPTORES = 2
@@ -351,13 +357,17 @@ def medida(pid):
 
 def en_reposo(pid, segundos=3):
     """Measures after the program has had time to finish what it was asked: the smallest of a
-    few samples, so that a moment's work in flight does not count as growth."""
+    few samples, so that a moment's work in flight does not count as growth. Also the
+    descriptors of the sample with fewest, to name what grew."""
     time.sleep(segundos)
-    muestras = []
+    muestras, abiertos = [], None
     for _ in range(5):
-        muestras.append(medida(pid))
+        m = medida(pid)
+        if not muestras or m["fds"] < min(x["fds"] for x in muestras):
+            abiertos = descriptores(pid)
+        muestras.append(m)
         time.sleep(0.4)
-    return {k: min(m[k] for m in muestras) for k in muestras[0]}
+    return {k: min(m[k] for m in muestras) for k in muestras[0]}, abiertos
 
 
 def descriptores(pid):
@@ -412,6 +422,22 @@ def perdidas(registro, final):
 
 # ---------------------------------------------------------------------------------------------
 
+SALIDA = os.path.join(tempfile.gettempdir(), "soak-salida.txt")
+
+
+@contextlib.contextmanager
+def guarda_salida(o):
+    """On the way out of a failed run, keeps what the program said, for its cause."""
+    try:
+        yield
+    except BaseException:
+        time.sleep(1)
+        with open(SALIDA, "w") as f:
+            f.write("\n".join(l for _, l in o.lineas))
+        print(f"soak: la salida del programa está en {SALIDA}", file=sys.stderr)
+        raise
+
+
 def servicio_de_prueba(entorno, *args):
     return subprocess.Popen(["/usr/bin/python3", "-m", "dbusmock", "--session", *args],
                             env=entorno, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -450,7 +476,7 @@ def main():
         guardas, segundos, aperturas, vueltas = (
             n if args.solo == k else 0 for k, n in
             (("guardas", guardas), ("fuera", segundos), ("bandeja", aperturas), ("avisos", vueltas)))
-    extra = {"ASAN_OPTIONS": "detect_leaks=1"}
+    extra = {"ASAN_OPTIONS": "detect_leaks=1", "UBSAN_OPTIONS": "print_stacktrace=1"}
     asan = biblioteca_asan(args.programa)
     if asan:
         # The web extension is built with the program and loaded by WebKit's web process, which
@@ -472,8 +498,9 @@ def main():
             o.escribe_datos(json.dumps({"rev": 1, "marca": "inicio", "previa": None,
                                         "tareas": TAREAS}))
             registro.pon("inicio", rev=1, previa=None, fuera=True)
-            with o:
+            with o, guarda_salida(o):
                 o.espera_carga(plazo=120)
+                cargada = time.monotonic()
                 servicio = espera(lambda: elemento_de_bandeja(bus), 60, "el elemento de la bandeja")
                 pagina = Pagina(o, registro)
                 pagina.empieza()
@@ -482,14 +509,15 @@ def main():
                 # Warm-up: a little of every kind, so that what is made once is made.
                 ronda(o, pagina, registro, bus, servicio, recordatorios, guardas // 20, 100,
                       2 if segundos else 0, aperturas // 20, 4 if vueltas else 0)
-                antes = en_reposo(o.proceso.pid)
-                fds_antes = descriptores(o.proceso.pid)
+                # WebKit's memory pressure monitor opens its /proc and cgroup files (seven
+                # descriptors) some seconds after the load.
+                time.sleep(max(0.0, cargada + 10 - time.monotonic()))
+                antes, fds_antes = en_reposo(o.proceso.pid)
 
                 calientes = (pagina.cuenta.hechas, recordatorios.cuenta.hechas)
                 fuera, panel = ronda(o, pagina, registro, bus, servicio, recordatorios,
                                      guardas, 100, segundos, aperturas, vueltas)
-                despues = en_reposo(o.proceso.pid)
-                fds_despues = descriptores(o.proceso.pid)
+                despues, fds_despues = en_reposo(o.proceso.pid)
 
                 final = json.loads(o.lee_datos()).get("marca")
                 salir_desde_la_bandeja(bus, servicio)
@@ -519,13 +547,18 @@ def main():
                    (panel.cuenta, "menú"), (recordatorios.cuenta, "recordatorio")):
         fallos += [f"{que}: {f}" for f in c.fallos]
     crece = despues["VmRSS"] - antes["VmRSS"]
+    crece_anonima = despues["Anonymous"] - antes["Anonymous"]
     if asan:
         print(f"  (AddressSanitizer: la memoria residente crece {crece} kB por su cuarentena; "
               "sin cota)")
-    elif crece > COTA_MEMORIA:
-        fallos.append(f"la memoria residente creció {crece} kB (cota {COTA_MEMORIA} kB)")
+    else:
+        if crece_anonima > COTA_ANONIMA:
+            fallos.append(f"la memoria anónima creció {crece_anonima} kB (cota {COTA_ANONIMA} kB)")
+        if crece > COTA_MEMORIA:
+            fallos.append(f"la memoria residente creció {crece} kB (cota {COTA_MEMORIA} kB)")
     if despues["fds"] - antes["fds"] > COTA_DESCRIPTORES:
-        nuevos = sorted(set(fds_despues.values()) - set(fds_antes.values()))
+        nuevos = sorted((collections.Counter(fds_despues.values())
+                         - collections.Counter(fds_antes.values())).elements())
         fallos.append(f"los descriptores crecieron de {antes['fds']} a {despues['fds']} "
                       f"(cota +{COTA_DESCRIPTORES}): {nuevos[:10]}")
     if registro.repetidas:
@@ -553,10 +586,9 @@ def main():
         fallos.append(f"el programa acabó con {estado}")
     if fugas:
         fallos += fugas
-        informe = os.path.join(tempfile.gettempdir(), "soak-salida.txt")
-        with open(informe, "w") as f:
+        with open(SALIDA, "w") as f:
             f.write("\n".join(l for _, l in o.lineas))
-        print(f"  la salida del programa, con sus fugas: {informe}")
+        print(f"  la salida del programa, con sus fugas: {SALIDA}")
     if fallos:
         print("soak: FALLA")
         for f in fallos:
