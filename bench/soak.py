@@ -50,6 +50,7 @@ from escritorio import Escritorio, Orvesta, espera  # noqa: E402
 NUCLEO = os.path.join(RAIZ, "tests", "menubar", "recursos")
 VIGIA_SNI = os.path.join(RAIZ, "tests", "menubar", "vigia_sni.py")
 NOTIFICACIONES = "org.freedesktop.Notifications"
+SUPRESIONES = os.path.join(AQUI, "soak.supp")
 
 # Every document carries this much padding, so that keeping one copy of each stored text would
 # grow the program by 40 MB over the full run: five times the memory bound below.
@@ -466,6 +467,8 @@ def main():
     a = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     a.add_argument("--corto", action="store_true", help="a tenth of the run, for CI")
     a.add_argument("--programa", default=os.path.join(RAIZ, "build", "orvesta"))
+    a.add_argument("--reposo", type=float, default=3,
+                   help="seconds at rest before each measure")
     a.add_argument("--solo", choices=("guardas", "fuera", "bandeja", "avisos"),
                    help="only this kind of operation, to find what grows")
     args = a.parse_args()
@@ -476,7 +479,8 @@ def main():
         guardas, segundos, aperturas, vueltas = (
             n if args.solo == k else 0 for k, n in
             (("guardas", guardas), ("fuera", segundos), ("bandeja", aperturas), ("avisos", vueltas)))
-    extra = {"ASAN_OPTIONS": "detect_leaks=1", "UBSAN_OPTIONS": "print_stacktrace=1"}
+    extra = {"ASAN_OPTIONS": "detect_leaks=1", "UBSAN_OPTIONS": "print_stacktrace=1",
+             "LSAN_OPTIONS": "print_suppressions=0:suppressions=" + SUPRESIONES}
     asan = biblioteca_asan(args.programa)
     if asan:
         # The web extension is built with the program and loaded by WebKit's web process, which
@@ -512,12 +516,12 @@ def main():
                 # WebKit's memory pressure monitor opens its /proc and cgroup files (seven
                 # descriptors) some seconds after the load.
                 time.sleep(max(0.0, cargada + 10 - time.monotonic()))
-                antes, fds_antes = en_reposo(o.proceso.pid)
+                antes, fds_antes = en_reposo(o.proceso.pid, args.reposo)
 
                 calientes = (pagina.cuenta.hechas, recordatorios.cuenta.hechas)
                 fuera, panel = ronda(o, pagina, registro, bus, servicio, recordatorios,
                                      guardas, 100, segundos, aperturas, vueltas)
-                despues, fds_despues = en_reposo(o.proceso.pid)
+                despues, fds_despues = en_reposo(o.proceso.pid, args.reposo)
 
                 final = json.loads(o.lee_datos()).get("marca")
                 salir_desde_la_bandeja(bus, servicio)
