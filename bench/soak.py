@@ -56,8 +56,9 @@ SUPRESIONES = os.path.join(AQUI, "soak.supp")
 # grow the program by 40 MB over the full run: five times the memory bound below.
 RELLENO = 4000
 # After the warm-up the heap (anonymous memory) may move this much: the allocator's and
-# JavaScriptCore's heaps settle in steps of a megabyte or two (seen: under 3 MB over the full
-# run); a copy of every stored or outside text kept would grow it by 40 or 24 MB.
+# JavaScriptCore's heaps settle in steps of a megabyte or so (seen: under 1 MB for each kind
+# run alone, where nothing is kept); a copy of every stored or outside text kept would grow it
+# by 40 or 24 MB over the full run, a tenth of that over the short one.
 COTA_ANONIMA = 8 * 1024  # kB
 # The whole resident size also takes in library code and font files paged in on first use by
 # the panel's or the page's paths (seen: up to 4 MB over the short run).
