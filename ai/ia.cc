@@ -32,9 +32,9 @@ bool reintentable(int estado) {
   return estado == 429 || estado == 500 || estado == 502 || estado == 503 || estado == 529;
 }
 
-// "retry-after" in whole seconds when the whole value is a number; else 3 to the attempt.
-// Held between 1 and 20 seconds.
-int espera(const std::optional<std::string>& tras, int intento) {
+}  // namespace
+
+int segundosDeEspera(const std::optional<std::string>& tras, int intento) {
   long segundos = -1;
   if (tras && !tras->empty() &&
       std::all_of(tras->begin(), tras->end(), [](char c) { return c >= '0' && c <= '9'; })) {
@@ -44,8 +44,6 @@ int espera(const std::optional<std::string>& tras, int intento) {
   if (segundos < 0) segundos = std::lround(std::pow(3.0, intento));
   return static_cast<int>(std::clamp<long>(segundos, 1, 20));
 }
-
-}  // namespace
 
 struct IA::Espera {
   IA* ia;
@@ -213,7 +211,7 @@ void IA::envia(const std::string& ia, std::shared_ptr<const std::string> cuerpo,
 
 void IA::repite(std::string ia, std::shared_ptr<const std::string> cuerpo, int intento,
                 std::optional<std::string> tras, Responde responde) {
-  const auto ms = opciones_.espera(espera(tras, intento));
+  const auto ms = opciones_.espera(segundosDeEspera(tras, intento));
   auto* e = new Espera{this, 0, std::move(ia), std::move(cuerpo), intento + 1, std::move(responde)};
   e->id = g_timeout_add_full(
       G_PRIORITY_DEFAULT, static_cast<guint>(std::max<std::int64_t>(ms.count(), 0)),

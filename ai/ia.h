@@ -86,4 +86,8 @@ class IA : public ConexionIA {
   std::shared_ptr<IA*> yo_;
 };
 
+// The wait before a retry: "retry-after" in whole seconds when the whole value is a number,
+// else 3 to the attempt; held between 1 and 20 seconds.
+int segundosDeEspera(const std::optional<std::string>& tras, int intento);
+
 }  // namespace orvesta

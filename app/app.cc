@@ -7,9 +7,17 @@
 #include <chrono>
 #include <system_error>
 
+#include "bridge/abre.h"
+#include "bridge/abre_calendario.h"
+#include "bridge/arrastra.h"
+#include "bridge/calendario_orden.h"
 #include "bridge/datos_ordenes.h"
+#include "bridge/estado.h"
 #include "bridge/ia_ordenes.h"
+#include "bridge/inicio.h"
 #include "bridge/pdf_ordenes.h"
+#include "bridge/version.h"
+#include "calendar/tienda_eds.h"
 #include "platform/archivo.h"
 #include "render/imprenta.h"
 #include "store/datos.h"
@@ -24,18 +32,9 @@ constexpr auto kDemoraRefresco = 600ms;
 }  // namespace
 
 App::App()
-    : almacen([this] { refresca(); }),
+    : almacen_([this] { refresca(); }),
       app_(toma(gtk_application_new(kId, G_APPLICATION_DEFAULT_FLAGS))) {
-  ponOrdenesDeDatos(despacho, almacen);
-  archivos_ =
-      std::make_unique<Archivos>(despacho, G_APPLICATION(app_.get()), [this] { return ventana; });
-  ponOrdenesDeIA(despacho, ia);
-  ponOrdenDePdf(
-      despacho,
-      [](const std::string& html, FinDibujo fin) -> std::shared_ptr<void> {
-        return std::make_shared<Imprenta>(html, std::move(fin));
-      },
-      archivos_->paneles, archivos_->escritorio);
+  ordenes();
   static const GOptionEntry kOpciones[] = {
       {"inicio-sesion", 0, 0, G_OPTION_ARG_NONE, nullptr,
        "Arranque al iniciar la sesión: todo en marcha, la ventana oculta", nullptr},
@@ -109,6 +108,39 @@ void App::lanza() {
   g_application_hold(G_APPLICATION(app_.get()));
 }
 
+// The page's commands, group by group, each handed what it needs: the data, the window, the
+// desktop, the panels. Every group adds its one line here.
+void App::ordenes() {
+  ponOrdenesDeDatos(despacho_, almacen_);
+  archivos_ =
+      std::make_unique<Archivos>(despacho_, G_APPLICATION(app_.get()), [this] { return ventana_; });
+  Escritorio& escritorio = archivos_->escritorio;
+  ponOrdenesDeIA(despacho_, ia_);
+  ponOrdenDePdf(
+      despacho_,
+      [](const std::string& html, FinDibujo fin) -> std::shared_ptr<void> {
+        return std::make_shared<Imprenta>(html, std::move(fin));
+      },
+      archivos_->paneles, escritorio);
+  ponArrastra(despacho_, principal_);
+  ponAbre(despacho_, escritorio);
+  ponAbreCalendario(despacho_, escritorio);
+  ponInicio(despacho_, inicio_);
+  ponOrdenDeCalendario(
+      despacho_,
+      [this](bool si, std::function<void(std::optional<std::string>)> r) {
+        if (calendario_)
+          calendario_->conecta(si, std::move(r));
+        else
+          r(Calendario::kSinPermiso);
+      },
+      [this] { refresca(); });
+  ponEstado(despacho_, inicio_,
+            {[this] { return calendario_ && calendario_->activo(); },
+             [this] { return ia_.conClave(); }, ORVESTA_VERSION});
+  ponVersion(despacho_, http_, ORVESTA_SITIO);
+}
+
 void App::preparaCarpeta() {
   const auto& carpeta = Datos::carpeta();
   try {
@@ -131,13 +163,10 @@ std::filesystem::path paginaWeb() {
 void App::cargaPagina() {
   const auto pagina = paginaWeb();
   Propio<> uri(g_filename_to_uri(pagina.c_str(), nullptr, nullptr));
-  if (uri) webkit_web_view_load_uri(web, uri.get());
+  if (uri) webkit_web_view_load_uri(web_, uri.get());
 }
 
-void App::abre() {
-  if (!ventana) return;
-  gtk_window_present(ventana);
-}
+void App::abre() { principal_.presenta(); }
 
 void App::salir() {
   guardaMarco();
@@ -157,10 +186,10 @@ void App::cambio() {
   } catch (const std::system_error&) {
     return;
   }
-  if (texto == almacen.ultimo()) return;  // our own store, or not about the data file
-  if (!rev(texto)) return;                // not finished yet: a later event brings the whole file
-  almacen.ponUltimo(texto);
-  if (lista) llama("externo(j)", {{"j", texto}});
+  if (texto == almacen_.ultimo()) return;  // our own store, or not about the data file
+  if (!rev(texto)) return;                 // not finished yet: a later event brings the whole file
+  almacen_.ponUltimo(texto);
+  if (lista_) llama("externo(j)", {{"j", texto}});
   refresca();
 }
 
@@ -178,61 +207,63 @@ void App::refresco() {
 
 void App::ir(const std::string& v) {
   abre();
-  if (!lista) {
-    pendiente = v;
+  if (!lista_) {
+    pendiente_ = v;
     return;
   }
-  const std::string t = std::exchange(porApuntar, {});
+  const std::string t = std::exchange(porApuntar_, {});
   const char* funcion = v == "captura" ? "capturar(t)" : v == "chat" ? "chatear()" : "ir(v)";
   llama(funcion, {{"v", v}, {"t", t}});
 }
 
 void App::llama(const char* funcion, std::initializer_list<Argumento> argumentos) {
-  if (web) llamaPagina(web, funcion, argumentos);
+  if (web_) llamaPagina(web_, funcion, argumentos);
 }
 
 void App::registraClics() {
   // The web view takes the presses, so they are looked at on their way to it.
-  g_signal_connect(web, "button-press-event", G_CALLBACK(&App::pulsado), this);
+  principal_.registraPulsaciones(GTK_WIDGET(web_));
 }
 
-gboolean App::pulsado(GtkWidget*, GdkEventButton* e, gpointer yo) {
-  if (e->type == GDK_BUTTON_PRESS && e->button == GDK_BUTTON_PRIMARY)
-    static_cast<App*>(yo)->clic.reset(gdk_event_copy(reinterpret_cast<GdkEvent*>(e)));
-  return FALSE;
-}
-
+// The title clock is the status item's own.
 void App::ponReloj() {
-  // Whole seconds let GLib batch this wake-up with others, which is the tolerance asked for.
-  g_timeout_add_seconds(
-      60,
-      +[](gpointer yo) -> gboolean {
-        static_cast<App*>(yo)->titulo();
-        return G_SOURCE_CONTINUE;
-      },
-      this);
+  if (barra_) barra_->reloj();
 }
 
 // Subsystems still to come.
 void App::iconoBarra() {
-  barra = std::make_unique<Barra>(
-      accionesBarra([this](const std::string& v) { ir(v); }, [this] { salir(); }), temaIconos());
+  AccionesBarra a = accionesBarra([this](const std::string& v) { ir(v); }, [this] { salir(); });
+  a.activa = [this](const std::string& token, guint32 tiempo) {
+    principal_.ponActivacion(token, tiempo);
+  };
+  barra_ = std::make_unique<Barra>(std::move(a), temaIconos());
 }
 
 void App::centroDeAvisos() {
-  avisos_ = std::make_unique<Avisos>(accionesAvisos([this](const std::string& v) { ir(v); }));
+  AccionesAvisos a = accionesAvisos([this](const std::string& v) { ir(v); });
+  a.activa = [this](const std::string& token) { principal_.ponActivacion(token, 0); };
+  avisos_ = std::make_unique<Avisos>(std::move(a));
 }
 
-void App::arrancaCalendario() {}
-void App::leeCalendario() {}
+void App::arrancaCalendario() {
+  calendario_ = std::make_unique<Calendario>(std::make_unique<TiendaEds>(), ajustes());
+  calendario_->alCambiar = [this](const std::string& j) { deApple(j); };
+  calendario_->arranca();
+}
+
+void App::leeCalendario() {
+  if (calendario_) calendario_->lee();
+}
 void App::recargaWidgets() {}
 void App::titulo() {
-  if (barra) barra->titulo();
+  if (barra_) barra_->titulo();
 }
 
 void App::avisos() {
   if (avisos_) avisos_->avisos();
 }
-void App::copiaCalendario() {}
+void App::copiaCalendario() {
+  if (calendario_) calendario_->copia();
+}
 
 }  // namespace orvesta

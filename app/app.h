@@ -12,15 +12,20 @@
 #include "app/archivos.h"
 #include "app/pagina.h"
 #include "app/puente.h"
+#include "app/reanimacion.h"
 #include "bridge/despacho.h"
+#include "calendar/calendario.h"
 #include "menubar/avisos.h"
 #include "menubar/barra.h"
 #include "platform/ajustes.h"
 #include "platform/atajo.h"
 #include "platform/demora.h"
 #include "platform/gobjeto.h"
+#include "platform/http_soup.h"
+#include "platform/inicio_xdg.h"
 #include "platform/llavero_secreto.h"
 #include "platform/pide_clave_gtk.h"
+#include "platform/ventana_gtk.h"
 #include "platform/vigia.h"
 #include "store/almacen.h"
 
@@ -53,6 +58,47 @@ class App {
   // Only call it while `lista`.
   void llama(const char* funcion, std::initializer_list<Argumento> argumentos);
 
+  // Quick capture and deep links (captura.cc).
+  // Keeps the first 500 characters of `texto` for the capture view, then goes there.
+  void apunta(std::string_view texto);
+  // The calendar bridge's news: a new calendar mirror text for the file and the page.
+  void deApple(const std::string& j);
+  // The page has finished loading: its functions may be called, and what waited is replayed.
+  void cargado();
+
+  // What the page and the shell share, to be read.
+  bool lista() const { return lista_; }
+  const std::optional<std::string>& pendiente() const { return pendiente_; }
+  const std::string& porApuntar() const { return porApuntar_; }
+  GtkApplication* aplicacion() const { return app_.get(); }
+  const Despacho& despacho() const { return despacho_; }
+
+ private:
+  // The signal handlers of each concern, in its own file.
+  struct Politicas;  // politicas.cc
+  struct Acciones;   // menu.cc
+  struct Marco;      // ventana.cc
+  struct Captura;    // captura.cc
+
+  static gint opcionesLocales(GApplication* app, GVariantDict* opciones, gpointer yo);
+  static void alArrancar(GApplication* app, gpointer yo);
+  static void alActivar(GApplication* app, gpointer yo);
+  static void alTerminar(GApplication* app, gpointer yo);
+
+  void lanza();
+  void ordenes();
+  void menu();
+  void creaWeb();
+  void creaVentana();
+  void cargaPagina();
+  void preparaCarpeta();
+  void vigila();
+  void cambio();
+  void refresco();
+  void registraClics();
+  void ponReloj();
+  void preparaCaptura();  // options, URLs and the capture action; before the run
+
   // Steps of the launch and of the refresh whose subsystems come later; each does nothing
   // until its subsystem is wired here.
   void iconoBarra();         // the status item and its menu
@@ -66,50 +112,6 @@ class App {
   void avisos();             // reschedule the reminders
   void copiaCalendario();    // copy the agenda into our calendar
 
-  GtkApplication* aplicacion() const { return app_.get(); }
-
-  // Quick capture and deep links (captura.cc).
-  // Keeps the first 500 characters of `texto` for the capture view, then goes there.
-  void apunta(std::string_view texto);
-  // The calendar bridge's news: a new calendar mirror text for the file and the page.
-  void deApple(const std::string& j);
-
-  // The application's properties.
-  GtkWindow* ventana = nullptr;
-  WebKitWebView* web = nullptr;
-  bool lista = false;
-  std::optional<std::string> pendiente;
-  std::string porApuntar;
-  std::unique_ptr<GdkEvent, void (*)(GdkEvent*)> clic{nullptr, gdk_event_free};
-  Almacen almacen;
-  Despacho despacho;
-  std::unique_ptr<Barra> barra;  // the status item and its menu
-  std::unique_ptr<Atajo> tecla;
-  // The AI connections, with the keyring and the key dialog over the main window.
-  LlaveroSecreto llavero;
-  PideClaveGtk pideClave{[this] { return ventana; }};
-  IA ia{llavero, pideClave};
-
- private:
-  static gint opcionesLocales(GApplication* app, GVariantDict* opciones, gpointer yo);
-  static void alArrancar(GApplication* app, gpointer yo);
-  static void alActivar(GApplication* app, gpointer yo);
-  static void alTerminar(GApplication* app, gpointer yo);
-  static gboolean pulsado(GtkWidget* w, GdkEventButton* e, gpointer yo);
-
-  void lanza();
-  void menu();
-  void creaWeb();
-  void creaVentana();
-  void cargaPagina();
-  void preparaCarpeta();
-  void vigila();
-  void cambio();
-  void refresco();
-  void registraClics();
-  void ponReloj();
-  void preparaCaptura();  // options, URLs and the capture action; before the run
-
   // Window frame under "principal".
   void restauraMarco();
   void guardaMarco();
@@ -117,11 +119,32 @@ class App {
   void pantallaCompleta();
 
   // Web view policies.
-  void cargado();
   void procesoMuerto();
+
+  // The application's properties.
+  GtkWindow* ventana_ = nullptr;
+  WebKitWebView* web_ = nullptr;
+  bool lista_ = false;
+  std::optional<std::string> pendiente_;
+  std::string porApuntar_;
+  Almacen almacen_;
+  Despacho despacho_;
+  std::unique_ptr<Barra> barra_;  // the status item and its menu
+  std::unique_ptr<Atajo> tecla_;
+
+  // The platform as the commands see it.
+  VentanaGtk principal_;  // the main window, given to it once made
+  InicioXdg inicio_ = InicioXdg::delUsuario();
+  HttpSoup http_;
+  // The AI connections, with the keyring and the key dialog over the main window.
+  LlaveroSecreto llavero_;
+  PideClaveGtk pideClave_{[this] { return ventana_; }};
+  IA ia_{llavero_, pideClave_};
+  std::unique_ptr<Calendario> calendario_;  // the calendar bridge, from its start
 
   std::unique_ptr<Avisos> avisos_;
   Objeto<GtkApplication> app_;
+  // The commands on the user's files, with the file panels and the desktop's handlers.
   std::unique_ptr<Archivos> archivos_;
   Objeto<GSettings> ajustes_;
   std::unique_ptr<Puente> puente_;
@@ -129,17 +152,14 @@ class App {
   Demora recarga_;
   Demora repeticion_;
   Demora guardadoMarco_;
+  Demora reanima_;
+  Reanimacion reanimacion_;
   bool fallida_ = false;  // the load under way failed
   bool inicioSesion_ = false;
   bool lanzado_ = false;
   bool completa_ = false;
   bool maximizada_ = false;
   int marco_[4] = {0, 0, 0, 0};
-
-  friend struct Politicas;
-  friend struct Acciones;
-  friend struct Marco;
-  friend struct Captura;
 };
 
 }  // namespace orvesta

@@ -4,9 +4,9 @@
 
 #include <functional>
 
-#include "app/escritorio_gio.h"
 #include "bridge/despacho.h"
 #include "platform/ajuste_gsettings.h"
+#include "platform/escritorio_gio.h"
 #include "platform/paneles_gtk.h"
 
 namespace orvesta {

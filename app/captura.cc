@@ -17,7 +17,7 @@ constexpr char kAccionApunta[] = "apunta";
 
 }  // namespace
 
-struct Captura {
+struct App::Captura {
   // `orvesta --apunta-seleccion`: the selection is read here, in the launching process, and
   // handed to the running instance (or to this one, when none runs yet).
   static gint opciones(GApplication* app, GVariantDict* opciones, gpointer) {
@@ -77,31 +77,31 @@ void App::preparaCaptura() {
       {}};
   g_application_add_main_option_entries(app, kOpciones);
   // After the shell's own handler, which lets other options through.
-  g_signal_connect(app, "handle-local-options", G_CALLBACK(&Captura::opciones), this);
-  g_signal_connect(app, "open", G_CALLBACK(&Captura::abreEnlaces), this);
+  g_signal_connect(app, "handle-local-options", G_CALLBACK(&App::Captura::opciones), this);
+  g_signal_connect(app, "open", G_CALLBACK(&App::Captura::abreEnlaces), this);
 }
 
 void App::apunta(std::string_view texto) {
-  porApuntar = recortaApunte(texto);
+  porApuntar_ = recortaApunte(texto);
   ir("captura");
 }
 
 void App::atajo() {
-  tecla = Atajo::registra([this](guint32 tiempo) {
+  tecla_ = Atajo::registra([this](guint32 tiempo) {
     g_debug("atajo: pulsado");
     // The press's own time lets the window manager give us the focus.
-    if (ventana && tiempo) gtk_window_present_with_time(ventana, tiempo);
-    porApuntar.clear();
+    principal_.ponActivacion("", tiempo);
+    porApuntar_.clear();
     ir("captura");
   });
-  g_debug("atajo: %s", tecla->via() == Atajo::Via::x11 ? "x11" : "portal o ninguno");
+  g_debug("atajo: %s", tecla_->via() == Atajo::Via::x11 ? "x11" : "portal o ninguno");
 }
 
 // This desktop has no Services menu: the selection arrives through this action, from
 // `orvesta --apunta-seleccion` (and the desktop file's action of the same name).
 void App::servicios() {
   Objeto<GSimpleAction> accion(g_simple_action_new(kAccionApunta, G_VARIANT_TYPE_STRING));
-  g_signal_connect(accion.get(), "activate", G_CALLBACK(&Captura::apuntaAccion), this);
+  g_signal_connect(accion.get(), "activate", G_CALLBACK(&App::Captura::apuntaAccion), this);
   g_action_map_add_action(G_ACTION_MAP(app_.get()), G_ACTION(accion.get()));
 }
 
@@ -111,7 +111,7 @@ void App::deApple(const std::string& j) {
     archivo::escribeAtomico(Datos::apple(), j);
   } catch (const std::system_error&) {
   }
-  if (lista) llama("deApple(JSON.parse(j))", {{"j", j}});
+  if (lista_) llama("deApple(JSON.parse(j))", {{"j", j}});
   recargaWidgets();
   titulo();
 }

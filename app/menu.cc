@@ -4,14 +4,14 @@
 
 namespace orvesta {
 
-struct Acciones {
+struct App::Acciones {
   static App* app(gpointer p) { return static_cast<App*>(p); }
   static void edita(gpointer p, const char* orden) {
-    if (app(p)->web) webkit_web_view_execute_editing_command(app(p)->web, orden);
+    if (app(p)->web_) webkit_web_view_execute_editing_command(app(p)->web_, orden);
   }
 
   static void acerca(GSimpleAction*, GVariant*, gpointer p) {
-    gtk_show_about_dialog(app(p)->ventana, "program-name", "Orvesta", "version", ORVESTA_VERSION,
+    gtk_show_about_dialog(app(p)->ventana_, "program-name", "Orvesta", "version", ORVESTA_VERSION,
                           "logo-icon-name", "com.kavrel.Orvesta", "title", "Acerca de Orvesta",
                           nullptr);
   }
@@ -37,7 +37,7 @@ struct Acciones {
   }
   static void cerrar(GSimpleAction*, GVariant*, gpointer p) { app(p)->ocultaVentana(); }
   static void minimizar(GSimpleAction*, GVariant*, gpointer p) {
-    gtk_window_iconify(app(p)->ventana);
+    gtk_window_iconify(app(p)->ventana_);
   }
   static void completa(GSimpleAction*, GVariant*, gpointer p) { app(p)->pantallaCompleta(); }
 };
@@ -73,18 +73,18 @@ void sub(GMenu* principal, const char* titulo, std::initializer_list<Orden> entr
 
 void App::menu() {
   static const GActionEntry kAcciones[] = {
-      {"acerca", &Acciones::acerca, nullptr, nullptr, nullptr, {}},
-      {"ocultar", &Acciones::ocultar, nullptr, nullptr, nullptr, {}},
-      {"salir", &Acciones::salir, nullptr, nullptr, nullptr, {}},
-      {"deshacer", &Acciones::deshacer, nullptr, nullptr, nullptr, {}},
-      {"rehacer", &Acciones::rehacer, nullptr, nullptr, nullptr, {}},
-      {"cortar", &Acciones::cortar, nullptr, nullptr, nullptr, {}},
-      {"copiar", &Acciones::copiar, nullptr, nullptr, nullptr, {}},
-      {"pegar", &Acciones::pegar, nullptr, nullptr, nullptr, {}},
-      {"seleccionar-todo", &Acciones::todo, nullptr, nullptr, nullptr, {}},
-      {"cerrar", &Acciones::cerrar, nullptr, nullptr, nullptr, {}},
-      {"minimizar", &Acciones::minimizar, nullptr, nullptr, nullptr, {}},
-      {"pantalla-completa", &Acciones::completa, nullptr, nullptr, nullptr, {}},
+      {"acerca", &App::Acciones::acerca, nullptr, nullptr, nullptr, {}},
+      {"ocultar", &App::Acciones::ocultar, nullptr, nullptr, nullptr, {}},
+      {"salir", &App::Acciones::salir, nullptr, nullptr, nullptr, {}},
+      {"deshacer", &App::Acciones::deshacer, nullptr, nullptr, nullptr, {}},
+      {"rehacer", &App::Acciones::rehacer, nullptr, nullptr, nullptr, {}},
+      {"cortar", &App::Acciones::cortar, nullptr, nullptr, nullptr, {}},
+      {"copiar", &App::Acciones::copiar, nullptr, nullptr, nullptr, {}},
+      {"pegar", &App::Acciones::pegar, nullptr, nullptr, nullptr, {}},
+      {"seleccionar-todo", &App::Acciones::todo, nullptr, nullptr, nullptr, {}},
+      {"cerrar", &App::Acciones::cerrar, nullptr, nullptr, nullptr, {}},
+      {"minimizar", &App::Acciones::minimizar, nullptr, nullptr, nullptr, {}},
+      {"pantalla-completa", &App::Acciones::completa, nullptr, nullptr, nullptr, {}},
   };
   g_action_map_add_action_entries(G_ACTION_MAP(app_.get()), kAcciones, G_N_ELEMENTS(kAcciones),
                                   this);

@@ -16,4 +16,8 @@ using Argumento = std::pair<const char*, std::string_view>;
 // exception are ignored.
 void llamaPagina(WebKitWebView* web, const char* cuerpo, std::initializer_list<Argumento> args);
 
+// The named arguments as the page receives them: a floating dictionary of strings, every one
+// valid UTF-8 (odd bytes as U+FFFD).
+GVariant* argumentosPagina(std::initializer_list<Argumento> args);
+
 }  // namespace orvesta

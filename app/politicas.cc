@@ -4,6 +4,7 @@
 
 #include "app/app.h"
 #include "bridge/extension/acceso.h"
+#include "store/registro.h"
 
 namespace orvesta {
 using namespace std::chrono_literals;
@@ -23,7 +24,7 @@ const std::string& carpetaWeb() {
 }
 }  // namespace
 
-struct Politicas {
+struct App::Politicas {
   // WebKit ends a failed load as "finished" too, after showing a page of its own. A load that
   // failed is not a finished navigation, and the page that was there stays.
   static void cambioDeCarga(WebKitWebView*, WebKitLoadEvent evento, gpointer yo) {
@@ -99,7 +100,7 @@ struct Politicas {
   static gboolean eligeArchivo(WebKitWebView*, WebKitFileChooserRequest* peticion, gpointer yo) {
     auto* app = static_cast<App*>(yo);
     GtkFileChooserNative* dialogo = gtk_file_chooser_native_new(
-        nullptr, app->ventana, GTK_FILE_CHOOSER_ACTION_OPEN, nullptr, nullptr);
+        nullptr, app->ventana_, GTK_FILE_CHOOSER_ACTION_OPEN, nullptr, nullptr);
     GtkFileChooser* selector = GTK_FILE_CHOOSER(dialogo);
     gtk_file_chooser_set_select_multiple(selector, FALSE);
     GtkFileFilter* imagenes = gtk_file_filter_new();
@@ -107,7 +108,7 @@ struct Politicas {
     gtk_file_chooser_set_filter(selector, imagenes);
     gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialogo), TRUE);
     g_object_ref(peticion);
-    g_signal_connect(dialogo, "response", G_CALLBACK(&Politicas::elegido), peticion);
+    g_signal_connect(dialogo, "response", G_CALLBACK(&App::Politicas::elegido), peticion);
     gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialogo));
     return TRUE;
   }
@@ -121,34 +122,45 @@ void App::creaWeb() {
   webkit_web_context_set_web_extensions_initialization_user_data(
       contexto, g_variant_new_bytestring(carpetaWeb().c_str()));
 
-  web = WEBKIT_WEB_VIEW(webkit_web_view_new_with_context(contexto));
-  g_object_ref_sink(web);  // ours for the whole process, like the window
+  web_ = WEBKIT_WEB_VIEW(webkit_web_view_new_with_context(contexto));
+  g_object_ref_sink(web_);  // ours for the whole process, like the window
   const GdkRGBA negro = {0, 0, 0, 1};
-  webkit_web_view_set_background_color(web, &negro);
-  puente_ = std::make_unique<Puente>(web, despacho);
+  webkit_web_view_set_background_color(web_, &negro);
+  puente_ = std::make_unique<Puente>(web_, despacho_);
 
-  g_signal_connect(web, "load-changed", G_CALLBACK(&Politicas::cambioDeCarga), this);
-  g_signal_connect(web, "load-failed", G_CALLBACK(&Politicas::fallo), this);
-  g_signal_connect(web, "web-process-terminated", G_CALLBACK(&Politicas::terminado), this);
-  g_signal_connect(web, "decide-policy", G_CALLBACK(&Politicas::decide), this);
-  g_signal_connect(web, "run-file-chooser", G_CALLBACK(&Politicas::eligeArchivo), this);
-  g_signal_connect(web, "script-dialog", G_CALLBACK(&Politicas::dialogo), this);
+  g_signal_connect(web_, "load-changed", G_CALLBACK(&App::Politicas::cambioDeCarga), this);
+  g_signal_connect(web_, "load-failed", G_CALLBACK(&App::Politicas::fallo), this);
+  g_signal_connect(web_, "web-process-terminated", G_CALLBACK(&App::Politicas::terminado), this);
+  g_signal_connect(web_, "decide-policy", G_CALLBACK(&App::Politicas::decide), this);
+  g_signal_connect(web_, "run-file-chooser", G_CALLBACK(&App::Politicas::eligeArchivo), this);
+  g_signal_connect(web_, "script-dialog", G_CALLBACK(&App::Politicas::dialogo), this);
 }
 
 void App::cargado() {
   g_debug("página cargada");
-  lista = true;
+  lista_ = true;
   leeCalendario();
-  if (pendiente) {
-    std::string v = std::exchange(*pendiente, {});
-    pendiente.reset();
+  if (pendiente_) {
+    std::string v = std::exchange(*pendiente_, {});
+    pendiente_.reset();
     repeticion_.pide(kDemoraRepeticion, [this, v] { ir(v); });
   }
 }
 
 void App::procesoMuerto() {
-  lista = false;
-  webkit_web_view_reload(web);
+  lista_ = false;
+  const auto d = reanimacion_.muerte(Reanimacion::Reloj::now());
+  if (d.avisa)
+    registro::escribe(
+        "Orvesta: el proceso de la página se cierra una y otra vez; se recargará cada vez más "
+        "despacio");
+  g_debug("recarga del proceso web en %lld ms", static_cast<long long>(d.demora.count()));
+  if (d.demora.count() == 0) {
+    reanima_.cancela();
+    webkit_web_view_reload(web_);
+    return;
+  }
+  reanima_.pide(d.demora, [this] { webkit_web_view_reload(web_); });
 }
 
 }  // namespace orvesta

@@ -72,7 +72,7 @@ gboolean Puente::recibido(WebKitWebView*, WebKitUserMessage* mensaje, gpointer y
   std::shared_ptr<WebKitUserMessage> guardado(WEBKIT_USER_MESSAGE(g_object_ref(mensaje)),
                                               g_object_unref);
   puente->despacho_.recibe(
-      m, Respuesta([guardado](Resultado r) { contesta(guardado.get(), std::move(r)); }));
+      std::move(m), Respuesta([guardado](Resultado r) { contesta(guardado.get(), std::move(r)); }));
   return TRUE;
 }
 

@@ -33,7 +33,7 @@ bool aLaVista(int x, int y, int ancho, int alto) {
 }
 }  // namespace
 
-struct Marco {
+struct App::Marco {
   static gboolean cierra(GtkWidget*, GdkEvent*, gpointer yo) {
     static_cast<App*>(yo)->ocultaVentana();
     return TRUE;  // never destroyed: it only hides
@@ -66,29 +66,30 @@ void App::creaVentana() {
                                             GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
 
   GtkWidget* w = gtk_application_window_new(app_.get());
-  ventana = GTK_WINDOW(w);
+  ventana_ = GTK_WINDOW(w);
   g_object_ref_sink(w);  // kept when closed
   gtk_widget_set_name(w, "principal");
   gtk_application_window_set_show_menubar(GTK_APPLICATION_WINDOW(w), FALSE);
-  gtk_window_set_title(ventana, "Orvesta");
-  gtk_window_set_icon_name(ventana, "com.kavrel.Orvesta");
+  gtk_window_set_title(ventana_, "Orvesta");
+  gtk_window_set_icon_name(ventana_, "com.kavrel.Orvesta");
   // An empty title bar that is never shown: the page reaches the top edge.
   GtkWidget* barra = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
   gtk_widget_set_no_show_all(barra, TRUE);
-  gtk_window_set_titlebar(ventana, barra);
+  gtk_window_set_titlebar(ventana_, barra);
 
   // On the content, not the window: the window adds its invisible resize borders.
-  gtk_widget_set_size_request(GTK_WIDGET(web), kAnchoMinimo, kAltoMinimo);
-  gtk_window_set_default_size(ventana, kAncho, kAlto);
-  gtk_container_add(GTK_CONTAINER(w), GTK_WIDGET(web));
-  gtk_widget_show(GTK_WIDGET(web));
+  gtk_widget_set_size_request(GTK_WIDGET(web_), kAnchoMinimo, kAltoMinimo);
+  gtk_window_set_default_size(ventana_, kAncho, kAlto);
+  gtk_container_add(GTK_CONTAINER(w), GTK_WIDGET(web_));
+  gtk_widget_show(GTK_WIDGET(web_));
 
-  g_signal_connect(w, "delete-event", G_CALLBACK(&Marco::cierra), this);
-  g_signal_connect(w, "configure-event", G_CALLBACK(&Marco::configura), this);
-  g_signal_connect(w, "window-state-event", G_CALLBACK(&Marco::estado), this);
+  g_signal_connect(w, "delete-event", G_CALLBACK(&App::Marco::cierra), this);
+  g_signal_connect(w, "configure-event", G_CALLBACK(&App::Marco::configura), this);
+  g_signal_connect(w, "window-state-event", G_CALLBACK(&App::Marco::estado), this);
 
+  principal_.pon(ventana_);
   ajustes_ = ajustes();
-  gtk_window_set_position(ventana, GTK_WIN_POS_CENTER);
+  gtk_window_set_position(ventana_, GTK_WIN_POS_CENTER);
   restauraMarco();
 }
 
@@ -99,13 +100,13 @@ void App::restauraMarco() {
   gboolean max;
   g_variant_get(v.get(), "(iiiib)", &x, &y, &ancho, &alto, &max);
   if (ancho <= 0 || alto <= 0) return;  // never saved: stays centred
-  gtk_window_set_default_size(ventana, std::max(ancho, kAnchoMinimo), std::max(alto, kAltoMinimo));
-  if (max) gtk_window_maximize(ventana);
+  gtk_window_set_default_size(ventana_, std::max(ancho, kAnchoMinimo), std::max(alto, kAltoMinimo));
+  if (max) gtk_window_maximize(ventana_);
   // Left on a screen that is no longer there: it comes back centred, not out of reach, and
   // its new place is saved once it has one.
   if (!aLaVista(x, y, ancho, alto)) return;
-  gtk_window_set_position(ventana, GTK_WIN_POS_NONE);
-  gtk_window_move(ventana, x, y);
+  gtk_window_set_position(ventana_, GTK_WIN_POS_NONE);
+  gtk_window_move(ventana_, x, y);
   marco_[0] = x, marco_[1] = y, marco_[2] = ancho, marco_[3] = alto;
 }
 
@@ -118,14 +119,14 @@ void App::guardaMarco() {
 
 void App::ocultaVentana() {
   guardaMarco();
-  gtk_widget_hide(GTK_WIDGET(ventana));
+  gtk_widget_hide(GTK_WIDGET(ventana_));
 }
 
 void App::pantallaCompleta() {
   if (completa_)
-    gtk_window_unfullscreen(ventana);
+    gtk_window_unfullscreen(ventana_);
   else
-    gtk_window_fullscreen(ventana);
+    gtk_window_fullscreen(ventana_);
 }
 
 }  // namespace orvesta

@@ -19,16 +19,9 @@ constexpr const char* kServidor = "org.freedesktop.Notifications";
 constexpr const char* kRuta = "/org/freedesktop/Notifications";
 constexpr const char* kEntrada = "com.kavrel.Orvesta";
 
-struct Respuesta {
-  Avisos* yo;
-  std::uint64_t vuelta;
-  std::vector<Aviso> lista;
-};
-
 }  // namespace
 
 Avisos::Avisos(AccionesAvisos acciones) : acciones_(std::move(acciones)) {
-  cancela_.reset(g_cancellable_new());
   reloj_ = ::timerfd_create(CLOCK_REALTIME, TFD_NONBLOCK | TFD_CLOEXEC);
   if (reloj_ >= 0) {
     fuenteReloj_ = Fuente(g_unix_fd_add(
@@ -58,6 +51,7 @@ Avisos::Avisos(AccionesAvisos acciones) : acciones_(std::move(acciones)) {
         auto* a = static_cast<Avisos*>(yo);
         a->dueno_.clear();
         a->entregados_.clear();
+        a->tokens_.clear();
       },
       this, nullptr);
   auto senal = +[](GDBusConnection*, const char* emisor, const char*, const char*,
@@ -69,13 +63,18 @@ Avisos::Avisos(AccionesAvisos acciones) : acciones_(std::move(acciones)) {
   cierre_ = g_dbus_connection_signal_subscribe(bus_.get(), kServidor, kServidor,
                                                "NotificationClosed", kRuta, nullptr,
                                                G_DBUS_SIGNAL_FLAGS_NONE, senal, this, nullptr);
+  // Sent by the server just before ActionInvoked, on Wayland.
+  token_ =
+      g_dbus_connection_signal_subscribe(bus_.get(), kServidor, kServidor, "ActivationToken", kRuta,
+                                         nullptr, G_DBUS_SIGNAL_FLAGS_NONE, senal, this, nullptr);
 }
 
 Avisos::~Avisos() {
-  g_cancellable_cancel(cancela_.get());
+  llamada_.cancela();
   if (bus_) {
     g_dbus_connection_signal_unsubscribe(bus_.get(), accion_);
     g_dbus_connection_signal_unsubscribe(bus_.get(), cierre_);
+    g_dbus_connection_signal_unsubscribe(bus_.get(), token_);
     g_bus_unwatch_name(vigia_);
   }
   fuenteReloj_.quita();
@@ -93,32 +92,27 @@ void Avisos::avisos() {
     return;
   }
   // The answer stands for the permission; the list goes with the question, as it was now.
-  auto* datos = new Respuesta{this, vuelta, std::move(lista)};
-  g_dbus_connection_call(
-      bus_.get(), kServidor, kRuta, kServidor, "GetCapabilities", nullptr, G_VARIANT_TYPE("(as)"),
-      G_DBUS_CALL_FLAGS_NONE, -1, cancela_.get(),
-      +[](GObject* fuente, GAsyncResult* res, gpointer d) {
-        std::unique_ptr<Respuesta> datos(static_cast<Respuesta*>(d));
-        GError* e = nullptr;
-        Variante r(g_dbus_connection_call_finish(G_DBUS_CONNECTION(fuente), res, &e));
+  const auto c = llamada_.empieza(
+      [this, vuelta, lista = std::move(lista)](GObject* fuente, GAsyncResult* res) mutable {
+        Error e;
+        Variante r(g_dbus_connection_call_finish(G_DBUS_CONNECTION(fuente), res, fuera(e)));
+        if (vuelta != vuelta_) return;
         if (!r) {
-          const bool cancelada = g_error_matches(e, G_IO_ERROR, G_IO_ERROR_CANCELLED);
-          g_error_free(e);
-          if (!cancelada && datos->vuelta == datos->yo->vuelta_)
-            datos->yo->reemplaza({}, datos->yo->marcas_);
+          reemplaza({}, marcas_);
           return;
         }
-        if (datos->vuelta != datos->yo->vuelta_) return;
         bool marcas = false;
         GVariantIter* it = nullptr;
-        const char* c = nullptr;
+        const char* cap = nullptr;
         g_variant_get(r.get(), "(as)", &it);
-        while (g_variant_iter_next(it, "&s", &c))
-          if (std::string_view(c) == "body-markup") marcas = true;
+        while (g_variant_iter_next(it, "&s", &cap))
+          if (std::string_view(cap) == "body-markup") marcas = true;
         g_variant_iter_free(it);
-        datos->yo->reemplaza(std::move(datos->lista), marcas);
-      },
-      datos);
+        reemplaza(std::move(lista), marcas);
+      });
+  g_dbus_connection_call(bus_.get(), kServidor, kRuta, kServidor, "GetCapabilities", nullptr,
+                         G_VARIANT_TYPE("(as)"), G_DBUS_CALL_FLAGS_NONE, -1, c.cancelable, c.listo,
+                         c.dato);
 }
 
 void Avisos::reemplaza(std::vector<Aviso> lista, bool conMarcas) {
@@ -174,26 +168,19 @@ void Avisos::entrega(const Aviso& a) {
   g_variant_builder_init(&pistas, G_VARIANT_TYPE("a{sv}"));
   g_variant_builder_add(&pistas, "{sv}", "sound-name", g_variant_new_string("message-new-instant"));
   g_variant_builder_add(&pistas, "{sv}", "desktop-entry", g_variant_new_string(kEntrada));
-  auto* destino = new std::pair<Avisos*, std::string>(this, a.ir);
-  g_dbus_connection_call(
-      bus_.get(), kServidor, kRuta, kServidor, "Notify",
-      g_variant_new("(susssasa{sv}i)", "Orvesta", 0u, kEntrada, a.t.c_str(), cuerpo.c_str(),
-                    &acciones, &pistas, -1),
-      G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, -1, cancela_.get(),
-      +[](GObject* fuente, GAsyncResult* res, gpointer d) {
-        std::unique_ptr<std::pair<Avisos*, std::string>> destino(
-            static_cast<std::pair<Avisos*, std::string>*>(d));
-        GError* e = nullptr;
-        Variante r(g_dbus_connection_call_finish(G_DBUS_CONNECTION(fuente), res, &e));
-        if (!r) {
-          g_error_free(e);  // cancelled, or the server is gone: the reminder is lost
-          return;
-        }
-        guint32 id = 0;
-        g_variant_get(r.get(), "(u)", &id);
-        destino->first->entregados_[id] = std::move(destino->second);
-      },
-      destino);
+  // Cancelled with the object; a server that is gone loses the reminder.
+  const auto c = llamada_.empieza([this, destino = a.ir](GObject* fuente, GAsyncResult* res) {
+    Variante r(g_dbus_connection_call_finish(G_DBUS_CONNECTION(fuente), res, nullptr));
+    if (!r) return;
+    guint32 id = 0;
+    g_variant_get(r.get(), "(u)", &id);
+    entregados_[id] = destino;
+  });
+  g_dbus_connection_call(bus_.get(), kServidor, kRuta, kServidor, "Notify",
+                         g_variant_new("(susssasa{sv}i)", "Orvesta", 0u, kEntrada, a.t.c_str(),
+                                       cuerpo.c_str(), &acciones, &pistas, -1),
+                         G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, -1, c.cancelable, c.listo,
+                         c.dato);
 }
 
 void Avisos::alSenal(const char* emisor, const char* senal, GVariant* parametros) {
@@ -203,6 +190,14 @@ void Avisos::alSenal(const char* emisor, const char* senal, GVariant* parametros
     guint32 id = 0, razon = 0;
     g_variant_get(parametros, "(uu)", &id, &razon);
     entregados_.erase(id);
+    tokens_.erase(id);
+    return;
+  }
+  if (nombre == "ActivationToken" && g_variant_is_of_type(parametros, G_VARIANT_TYPE("(us)"))) {
+    guint32 id = 0;
+    const char* token = nullptr;
+    g_variant_get(parametros, "(u&s)", &id, &token);
+    if (entregados_.count(id)) tokens_[id] = token;
     return;
   }
   if (nombre != "ActionInvoked" || !g_variant_is_of_type(parametros, G_VARIANT_TYPE("(us)")))
@@ -213,6 +208,10 @@ void Avisos::alSenal(const char* emisor, const char* senal, GVariant* parametros
   const auto it = entregados_.find(id);
   if (it == entregados_.end() || std::string_view(clave) != "default") return;
   const std::string destino = it->second;
+  const auto token = tokens_.find(id);
+  std::string t = token == tokens_.end() ? std::string() : std::move(token->second);
+  if (token != tokens_.end()) tokens_.erase(token);
+  if (acciones_.activa) acciones_.activa(t);
   if (acciones_.ir) acciones_.ir(destino);
 }
 

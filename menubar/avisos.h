@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/gobjeto.h"
+#include "platform/llamada.h"
 #include "store/resumen.h"
 
 namespace orvesta {
@@ -18,6 +19,9 @@ namespace orvesta {
 struct AccionesAvisos {
   std::function<void(const std::string& destino)> ir;
   std::function<std::optional<Resumen>()> resumen;
+  // Called just before `ir` from a click, with the server's activation token (Wayland; empty
+  // when it sent none): what lets the window come forward.
+  std::function<void(const std::string& token)> activa;
 };
 
 // The day's reminders as desktop notifications (org.freedesktop.Notifications). The pending
@@ -47,16 +51,17 @@ class Avisos {
 
   AccionesAvisos acciones_;
   Objeto<GDBusConnection> bus_;
-  Objeto<GCancellable> cancela_;
+  Llamada llamada_;
   int reloj_ = -1;  // timerfd
   Fuente fuenteReloj_;
-  guint accion_ = 0, cierre_ = 0, vigia_ = 0;
+  guint accion_ = 0, cierre_ = 0, token_ = 0, vigia_ = 0;
   std::string dueno_;         // the notification server's unique name
   bool marcas_ = false;       // the server renders markup in bodies
   std::uint64_t vuelta_ = 0;  // runs of avisos()
 
   std::vector<Aviso> pendientes_;
   std::map<guint32, std::string> entregados_;  // notification id -> place to open
+  std::map<guint32, std::string> tokens_;      // notification id -> activation token
 };
 
 }  // namespace orvesta

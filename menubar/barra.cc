@@ -124,7 +124,7 @@ Barra::Barra(AccionesBarra acciones, std::filesystem::path temaIconos)
   raiz_.reset(dbusmenu_menuitem_new());
   g_signal_connect(raiz_.get(), DBUSMENU_MENUITEM_SIGNAL_ABOUT_TO_SHOW,
                    G_CALLBACK(+[](DbusmenuMenuitem*, gpointer yo) -> gboolean {
-                     static_cast<Barra*>(yo)->reconstruye();
+                     static_cast<Barra*>(yo)->alAbrirse();
                      return TRUE;
                    }),
                    this);
@@ -132,7 +132,7 @@ Barra::Barra(AccionesBarra acciones, std::filesystem::path temaIconos)
                    G_CALLBACK(+[](DbusmenuMenuitem*, const char* evento, GVariant*, guint,
                                   gpointer yo) -> gboolean {
                      if (std::string_view(evento) == DBUSMENU_MENUITEM_EVENT_OPENED)
-                       static_cast<Barra*>(yo)->reconstruye();
+                       static_cast<Barra*>(yo)->alAbrirse();
                      return FALSE;
                    }),
                    this);
@@ -155,7 +155,6 @@ Barra::Barra(AccionesBarra acciones, std::filesystem::path temaIconos)
     g_error_free(e);
     return;
   }
-  cancela_.reset(g_cancellable_new());
   nombre_ = "org.kde.StatusNotifierItem-" + std::to_string(::getpid()) + "-1";
   nombreBus_ = g_bus_own_name_on_connection(
       bus_.get(), nombre_.c_str(), G_BUS_NAME_OWNER_FLAGS_NONE,
@@ -187,7 +186,6 @@ Barra::Barra(AccionesBarra acciones, std::filesystem::path temaIconos)
 }
 
 Barra::~Barra() {
-  if (cancela_) g_cancellable_cancel(cancela_.get());
   if (vigia_) g_bus_unwatch_name(vigia_);
   if (nombreBus_) g_bus_unown_name(nombreBus_);
   if (objeto_) g_dbus_connection_unregister_object(bus_.get(), objeto_);
@@ -200,21 +198,14 @@ Barra::~Barra() {
 
 void Barra::registra() {
   if (!nombrePropio_ || !hayVigia_) return;
-  g_dbus_connection_call(
-      bus_.get(), kVigia, "/StatusNotifierWatcher", kVigia, "RegisterStatusNotifierItem",
-      g_variant_new("(s)", nombre_.c_str()), nullptr, G_DBUS_CALL_FLAGS_NONE, -1, cancela_.get(),
-      +[](GObject* fuente, GAsyncResult* res, gpointer yo) {
-        GError* e = nullptr;
-        GVariant* r = g_dbus_connection_call_finish(G_DBUS_CONNECTION(fuente), res, &e);
-        if (r) {
-          g_variant_unref(r);
-          static_cast<Barra*>(yo)->registrada_ = true;
-          return;
-        }
-        // Cancelled means the item is gone; any other failure waits for the next watcher.
-        g_error_free(e);
-      },
-      this);
+  // Cancelled with the item; any failure waits for the next watcher.
+  const auto c = llamada_.empieza([this](GObject* fuente, GAsyncResult* res) {
+    Variante r(g_dbus_connection_call_finish(G_DBUS_CONNECTION(fuente), res, nullptr));
+    if (r) registrada_ = true;
+  });
+  g_dbus_connection_call(bus_.get(), kVigia, "/StatusNotifierWatcher", kVigia,
+                         "RegisterStatusNotifierItem", g_variant_new("(s)", nombre_.c_str()),
+                         nullptr, G_DBUS_CALL_FLAGS_NONE, -1, c.cancelable, c.listo, c.dato);
 }
 
 void Barra::emite(const char* senal, GVariant* parametros) {
@@ -255,6 +246,21 @@ void Barra::reloj() {
       this));
 }
 
+void Barra::alAbrirse() {
+  // Panels send both about-to-show and the root's "opened" for one opening: what arrives in
+  // the same turn of the main loop is one opening and one rebuild. The turn ends when the
+  // loop goes idle, after every message already waiting has been handled.
+  if (abriendo_) return;
+  abriendo_ = Fuente(g_idle_add_full(
+      G_PRIORITY_DEFAULT_IDLE,
+      +[](gpointer yo) -> gboolean {
+        static_cast<Barra*>(yo)->abriendo_.olvida();
+        return G_SOURCE_REMOVE;
+      },
+      this, nullptr));
+  reconstruye();
+}
+
 void Barra::reconstruye() { pon(acciones_.resumen ? acciones_.resumen() : std::nullopt); }
 
 void Barra::pon(const std::optional<Resumen>& r) {
@@ -277,29 +283,31 @@ void Barra::pon(const std::optional<Resumen>& r) {
   }
 }
 
-void Barra::alActivar(DbusmenuMenuitem* mi, guint, gpointer yo) {
+void Barra::alActivar(DbusmenuMenuitem* mi, guint tiempo, gpointer yo) {
   auto* b = static_cast<Barra*>(yo);
   const auto it = b->entradas_.find(dbusmenu_menuitem_get_id(mi));
   if (it == b->entradas_.end()) return;
   // Run after the panel's call has been answered, and never inside dbusmenu's own handler:
   // quitting may take this item down.
-  b->pendientes_.push_back(it->second);
+  b->pendientes_.push_back({it->second, tiempo});
   if (b->ejecutor_) return;
   b->ejecutor_ = Fuente(g_idle_add(
       +[](gpointer yo) -> gboolean {
         auto* b = static_cast<Barra*>(yo);
         b->ejecutor_.olvida();
-        std::deque<Entrada> lista;
+        std::deque<std::pair<Entrada, guint32>> lista;
         lista.swap(b->pendientes_);
-        for (const Entrada& e : lista) b->ejecuta(e);
+        for (const auto& [e, tiempo] : lista) b->ejecuta(e, tiempo);
         return G_SOURCE_REMOVE;
       },
       b));
 }
 
-void Barra::ejecuta(const Entrada& e) {
+void Barra::ejecuta(const Entrada& e, guint32 tiempo) {
   switch (e.accion) {
     case Accion::irA:
+      // The token the panel gave is for this one showing of the window.
+      if (acciones_.activa) acciones_.activa(std::exchange(token_, {}), tiempo);
       if (acciones_.ir) acciones_.ir(e.valor.empty() ? "hoy" : e.valor);
       break;
     case Accion::marca:
@@ -347,15 +355,23 @@ GVariant* Barra::alPropiedad(GDBusConnection*, const char*, const char*, const c
 }
 
 void Barra::alMetodo(GDBusConnection*, const char*, const char*, const char*, const char* metodo,
-                     GVariant*, GDBusMethodInvocation* llamada, gpointer yo) {
+                     GVariant* parametros, GDBusMethodInvocation* llamada, gpointer yo) {
   auto* b = static_cast<Barra*>(yo);
+  // On Wayland the panel hands over the right to bring a window forward just before it
+  // activates the item or one of its entries.
+  if (std::string_view(metodo) == "ProvideXdgActivationToken" &&
+      g_variant_is_of_type(parametros, G_VARIANT_TYPE("(s)"))) {
+    const char* token = nullptr;
+    g_variant_get(parametros, "(&s)", &token);
+    b->token_ = token;
+  }
   // The item is a menu: panels open it themselves. A panel that activates the item anyway
   // gets the window, the one thing a click on the icon could mean besides the menu.
   if (std::string_view(metodo) == "Activate" && b->acciones_.ir) {
     Entrada abre;
     abre.accion = Accion::irA;
     abre.valor = "hoy";
-    b->ejecuta(abre);
+    b->ejecuta(abre, 0);
   }
   g_dbus_method_invocation_return_value(llamada, nullptr);
 }

@@ -9,11 +9,13 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "menubar/menu.h"
 #include "menubar/titulo.h"
 #include "platform/fecha.h"
 #include "platform/gobjeto.h"
+#include "platform/llamada.h"
 #include "store/resumen.h"
 
 typedef struct _DbusmenuServer DbusmenuServer;
@@ -29,6 +31,9 @@ struct AccionesBarra {
   std::function<void()> salir;
   std::function<std::optional<Resumen>()> resumen;
   std::function<fecha::Instante()> ahora;  // empty: the system clock
+  // Called just before `ir` from a click: what lets the window come forward. On Wayland the
+  // panel's activation token (empty when it gave none); on X11 the click's time (0: unknown).
+  std::function<void(const std::string& token, guint32 tiempo)> activa;
 };
 
 // The status item in the panel: a StatusNotifierItem of our own on the session bus with the
@@ -51,7 +56,7 @@ class Barra {
   // Starts the title clock: titulo() every 60 seconds.
   void reloj();
   // Rebuilds the menu from a fresh summary; panels cause it when they open the menu
-  // (about-to-show, or the root's "opened" event).
+  // (about-to-show and the root's "opened" event, one rebuild for both).
   void reconstruye();
 
   // The item's name on the bus (empty without a bus).
@@ -71,7 +76,8 @@ class Barra {
   GVariant* propiedad(std::string_view nombre) const;
   void registra();
   void emite(const char* senal, GVariant* parametros);
-  void ejecuta(const Entrada& e);
+  void ejecuta(const Entrada& e, guint32 tiempo);
+  void alAbrirse();
   void pon(const std::optional<Resumen>& r);
 
   AccionesBarra acciones_;
@@ -80,7 +86,7 @@ class Barra {
   guint objeto_ = 0, nombreBus_ = 0, vigia_ = 0;
   std::string nombre_;
   bool nombrePropio_ = false, hayVigia_ = false, registrada_ = false;
-  Objeto<GCancellable> cancela_;
+  Llamada llamada_;
   Variante iconos_;
   std::string temaIconos_;  // empty: pixels only
   Titulo actual_{"", "Orvesta"};
@@ -89,8 +95,10 @@ class Barra {
   Objeto<DbusmenuMenuitem> raiz_;
   std::vector<Entrada> menu_;        // what the items show now
   std::map<int, Entrada> entradas_;  // by dbusmenu item id, for the current build
-  std::deque<Entrada> pendientes_;   // clicked, run from the main loop
+  std::deque<std::pair<Entrada, guint32>> pendientes_;  // clicked, run from the main loop
   Fuente ejecutor_, reloj_;
+  Fuente abriendo_;    // set during the turn in which the menu was rebuilt for an opening
+  std::string token_;  // the panel's last activation token, not used yet
 };
 
 }  // namespace orvesta

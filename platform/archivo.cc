@@ -44,15 +44,6 @@ void escribeTodo(int fd, std::string_view bytes, const fs::path& ruta) {
   }
 }
 
-// Two seconds, not one tick: some file systems keep whole seconds, or even pairs of them.
-void atrasa(int fd, const fs::path& ruta) {
-  timespec horas[2]{};
-  horas[0].tv_nsec = UTIME_OMIT;
-  ::clock_gettime(CLOCK_REALTIME_COARSE, &horas[1]);
-  horas[1].tv_sec -= 2;
-  if (::futimens(fd, horas) != 0) falla(errno, ruta);
-}
-
 std::string sufijoAlAzar() {
   static constexpr char kLetras[] =
       "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
@@ -69,7 +60,7 @@ std::string nombreTemporal(const fs::path& destino) {
 }
 
 // Gives the unnamed file `fd` the name `nombre` in `dir`.
-bool nombra(int fd, int dir, const std::string& nombre) {
+bool nombraDescriptor(int fd, int dir, const std::string& nombre) {
   if (::linkat(fd, "", dir, nombre.c_str(), AT_EMPTY_PATH) == 0) return true;
   // Without CAP_DAC_READ_SEARCH the empty path is refused; /proc names the same file.
   std::string proc = "/proc/self/fd/" + std::to_string(fd);
@@ -88,32 +79,34 @@ int abreConNombre(int dir, const fs::path& destino, std::string& temporal) {
 
 Identidad identidadDe(const struct stat& st) {
   return {st.st_dev, st.st_ino, st.st_size,
-          std::int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
-          std::int64_t(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec};
+          std::int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
 }
 
-}  // namespace
+// File systems that cannot exchange two names, or refuse to replace in a rename.
+bool sinSoporte(int error) { return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP; }
 
-std::string leeTodo(const fs::path& ruta) {
-  Identidad ignorada;
-  return leeTodo(ruta, ignorada);
-}
+// Room after the end of a text read from disk, so that a parser can read it in place.
+constexpr std::size_t kHolgura = 64;
 
-std::string leeTodo(const fs::path& ruta, Identidad& identidad) {
-  Descriptor fd(::open(ruta.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!fd) falla(errno, ruta);
+std::string leeDe(int fd, const fs::path& ruta, Identidad* identidad) {
   struct stat st {};
-  if (::fstat(fd.get(), &st) != 0) falla(errno, ruta);
+  if (::fstat(fd, &st) != 0) falla(errno, ruta);
   if (S_ISDIR(st.st_mode)) falla(EISDIR, ruta);
-  identidad = identidadDe(st);
+  if (!S_ISREG(st.st_mode)) falla(EINVAL, ruta);
+  // The open was not to wait for a FIFO; reads of a regular file are left as usual.
+  if (const int banderas = ::fcntl(fd, F_GETFL); banderas >= 0)
+    ::fcntl(fd, F_SETFL, banderas & ~O_NONBLOCK);
+  if (identidad) *identidad = identidadDe(st);
   // Straight into the text; a file that grew meanwhile is read on to its new end.
-  std::string texto(static_cast<size_t>(st.st_size), '\0');
+  std::string texto;
+  texto.reserve(static_cast<size_t>(st.st_size) + kHolgura);
+  texto.resize(static_cast<size_t>(st.st_size));
   size_t leidos = 0;
   char resto[4096];
   for (;;) {
     const bool lleno = leidos == texto.size();
     char* destino = lleno ? resto : texto.data() + leidos;
-    ssize_t n = ::read(fd.get(), destino, lleno ? sizeof resto : texto.size() - leidos);
+    ssize_t n = ::read(fd, destino, lleno ? sizeof resto : texto.size() - leidos);
     if (n < 0) {
       if (errno == EINTR) continue;
       falla(errno, ruta);
@@ -130,14 +123,28 @@ std::string leeTodo(const fs::path& ruta, Identidad& identidad) {
   return texto;
 }
 
-std::optional<Identidad> identidad(const fs::path& ruta) {
-  struct stat st {};
-  if (::stat(ruta.c_str(), &st) != 0) return std::nullopt;
-  return identidadDe(st);
+std::string lee(const fs::path& ruta, int banderas, Identidad* identidad) {
+  Descriptor fd(::open(ruta.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | banderas));
+  if (!fd) falla(errno, ruta);
+  return leeDe(fd.get(), ruta, identidad);
 }
 
-Reemplazo::Reemplazo(const fs::path& destino, std::string_view bytes, Hora hora)
-    : destino_(destino) {
+}  // namespace
+
+std::string leeTodo(const fs::path& ruta) { return lee(ruta, 0, nullptr); }
+
+std::string leeSinEnlaces(const fs::path& ruta, Identidad* identidad) {
+  return lee(ruta, O_NOFOLLOW, identidad);
+}
+
+bool noEsRegular(const std::system_error& error) {
+  const int e = error.code().value();
+  return error.code().category() == std::generic_category() &&
+         (e == ELOOP || e == EISDIR || e == EINVAL);
+}
+
+Reemplazo::Reemplazo(const fs::path& destino, std::string_view bytes)
+    : destino_(destino), nombre_(destino.filename().string()) {
   fs::path carpeta = destino.parent_path();
   if (carpeta.empty()) carpeta = ".";
   carpeta_ = ::open(carpeta.c_str(), O_DIRECTORY | O_RDONLY | O_CLOEXEC);
@@ -152,8 +159,9 @@ Reemplazo::Reemplazo(const fs::path& destino, std::string_view bytes, Hora hora)
       nombrado_ = true;
     }
     escribeTodo(fd_, bytes, destino);
-    if (hora == Hora::atrasada) atrasa(fd_, destino);
-    if (::fsync(fd_) != 0) falla(errno, destino);
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0) falla(errno, destino);
+    propio_ = {st.st_dev, st.st_ino};
   } catch (...) {
     suelta();
     throw;
@@ -170,34 +178,109 @@ void Reemplazo::suelta() {
   fd_ = carpeta_ = -1;
 }
 
-Identidad Reemplazo::confirma() {
-  if (!nombrado_) {
-    for (int intento = 0; !nombra(fd_, carpeta_, temporal_); ++intento) {
-      if (errno != EEXIST || intento > 20) falla(errno, destino_);
-      temporal_ = nombreTemporal(destino_);
-    }
-    nombrado_ = true;
+void Reemplazo::asegura() {
+  if (fd_ < 0) falla(EBADF, destino_);
+  if (asegurado_) return;
+  if (::fsync(fd_) != 0) falla(errno, destino_);
+  asegurado_ = true;
+}
+
+void Reemplazo::nombra() {
+  asegura();
+  if (nombrado_) return;
+  for (int intento = 0; !nombraDescriptor(fd_, carpeta_, temporal_); ++intento) {
+    if (errno != EEXIST || intento > 20) falla(errno, destino_);
+    temporal_ = nombreTemporal(destino_);
   }
-  if (::renameat(carpeta_, temporal_.c_str(), carpeta_, destino_.filename().c_str()) != 0)
-    falla(errno, destino_);
+  nombrado_ = true;
+}
+
+void Reemplazo::termina() {
   nombrado_ = false;  // the name is the target's now
   // The rename is only durable once the folder's entries reach the disk.
-  if (::fsync(carpeta_) != 0) falla(errno, destino_.parent_path());
-  // Taken from the descriptor after the rename (which moves the change time), so it is the
-  // identity of our file whatever else happens to the path meanwhile.
+  const int error = ::fsync(carpeta_) == 0 ? 0 : errno;
+  suelta();
+  if (error) falla(error, destino_.parent_path());
+}
+
+bool Reemplazo::esNuestro(const struct stat& st) const {
+  return st.st_dev == propio_.first && st.st_ino == propio_.second;
+}
+
+std::optional<struct stat> Reemplazo::mira(const std::string& nombre) const {
   struct stat st {};
-  if (::fstat(fd_, &st) != 0) falla(errno, destino_);
-  return identidadDe(st);
+  if (::fstatat(carpeta_, nombre.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) return st;
+  if (errno == ENOENT) return std::nullopt;
+  falla(errno, destino_.parent_path() / nombre);
 }
 
-Retenido::Retenido(const fs::path& ruta) : fd_(::open(ruta.c_str(), O_PATH | O_CLOEXEC)) {}
-
-Retenido::~Retenido() {
-  if (fd_ >= 0) ::close(fd_);
+void Reemplazo::confirma() {
+  nombra();
+  if (::renameat(carpeta_, temporal_.c_str(), carpeta_, nombre_.c_str()) != 0)
+    falla(errno, destino_);
+  termina();
 }
 
-Identidad escribeAtomico(const fs::path& destino, std::string_view bytes, Hora hora) {
-  return Reemplazo(destino, bytes, hora).confirma();
+bool Reemplazo::confirmaSobre(const std::optional<Identidad>& esperado) {
+  nombra();
+  const char* tmp = temporal_.c_str();
+  const char* nombre = nombre_.c_str();
+  if (!esperado) {
+    if (::renameat2(carpeta_, tmp, carpeta_, nombre, RENAME_NOREPLACE) == 0) {
+      termina();
+      return true;
+    }
+    if (errno == EEXIST) return false;
+    if (!sinSoporte(errno)) falla(errno, destino_);
+    if (mira(nombre_)) return false;
+    confirma();
+    return true;
+  }
+  if (::renameat2(carpeta_, tmp, carpeta_, nombre, RENAME_EXCHANGE) != 0) {
+    if (errno == ENOENT) return false;  // the target went away: not the file that was checked
+    if (!sinSoporte(errno)) falla(errno, destino_);
+    const auto ahora = mira(nombre_);
+    if (!ahora || identidadDe(*ahora) != *esperado) return false;
+    confirma();
+    return true;
+  }
+  // The temporary name now holds what was in place, which is never removed unless it is known.
+  nombrado_ = false;
+  const auto salio = mira(temporal_);
+  if (salio && identidadDe(*salio) == *esperado) {
+    // A failure leaves the old file under a hidden temporary name, which the launch removes.
+    ::unlinkat(carpeta_, tmp, 0);
+    termina();
+    return true;
+  }
+  devuelve(salio);
+  return false;
+}
+
+void Reemplazo::devuelve(const std::optional<struct stat>& salio) {
+  const char* tmp = temporal_.c_str();
+  const char* nombre = nombre_.c_str();
+  auto abandona = [this](int error) {
+    suelta();
+    if (error) falla(error, destino_);
+  };
+  if (::renameat2(carpeta_, tmp, carpeta_, nombre, RENAME_EXCHANGE) != 0) abandona(errno);
+  const auto vuelto = mira(temporal_);
+  if (vuelto && esNuestro(*vuelto)) {
+    nombrado_ = true;  // as before, ready for another try
+    return;
+  }
+  // Another replacement landed on ours before it went back: that newer file is under the
+  // temporary name now, and the target holds the one ours had taken out. The newer file goes
+  // in place, as its own rename meant, and the one it supersedes goes.
+  if (::renameat2(carpeta_, tmp, carpeta_, nombre, RENAME_EXCHANGE) != 0) abandona(errno);
+  const auto sobra = mira(temporal_);
+  if (sobra && salio && identidadDe(*sobra) == identidadDe(*salio)) ::unlinkat(carpeta_, tmp, 0);
+  abandona(0);  // ours is gone
+}
+
+void escribeAtomico(const fs::path& destino, std::string_view bytes) {
+  Reemplazo(destino, bytes).confirma();
 }
 
 bool renombraSinPisar(const fs::path& origen, const fs::path& destino) {

@@ -9,75 +9,76 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <utility>
 
 // Whole-file reads and durable atomic writes. Every failure throws std::system_error
 // carrying the errno of the step that failed.
 namespace orvesta::archivo {
 
-// Which file a path named at one moment: two equal identities are the same bytes, since any
-// change to a file moves its change time.
+// Which file a path named when it was looked at, with its size and modification time. Equal
+// identities do not prove equal bytes: a write in place within the same clock tick (a whole
+// second on some file systems) leaves all of it as it was.
 struct Identidad {
   dev_t dispositivo = 0;
   ino_t nodo = 0;
   off_t tamano = 0;
-  std::int64_t modificado = 0, cambiado = 0;  // nanoseconds
+  std::int64_t modificado = 0;  // nanoseconds
   bool operator==(const Identidad&) const = default;
 };
 
+// The whole of a regular file. Opening never waits (a FIFO in its place is refused, not
+// waited on); anything but a regular file fails: ELOOP for a symbolic link that is not
+// followed, EISDIR for a folder, EINVAL for a FIFO, a socket or a device. The text keeps
+// room after its end, so that a parser can read it in place.
 std::string leeTodo(const std::filesystem::path& ruta);
-// The same, with the identity of the file that was read.
-std::string leeTodo(const std::filesystem::path& ruta, Identidad& identidad);
-// The identity of what is at `ruta` now, or nothing when it cannot be looked at.
-std::optional<Identidad> identidad(const std::filesystem::path& ruta);
+// The same, never through a symbolic link at `ruta` itself, with the identity of the file read.
+std::string leeSinEnlaces(const std::filesystem::path& ruta, Identidad* identidad = nullptr);
+// True for the errors above that name something that is not a regular file.
+bool noEsRegular(const std::system_error& error);
 
 // A replacement of `destino` with `bytes` so that a crash or a power cut at any moment leaves
 // either the old or the new file whole. Building it writes the bytes to an unnamed file in the
-// same folder and flushes them; confirma() names that file, renames it over the target and
-// flushes the folder. Destroyed unconfirmed, or after a failure, it leaves the target untouched
-// and no temporary file behind.
-//
-// With Hora::atrasada the new file's modification time is put two seconds in the past. The
-// kernel stamps every later write with the present, and its clock moves in ticks of several
-// milliseconds: an unchanged modification time then proves that nobody has written to the file
-// since, however soon after the replacement it is looked at.
-enum class Hora { escritura, atrasada };
-
+// same folder; confirming flushes them, renames that file over the target and flushes the
+// folder. Destroyed unconfirmed, or after a failure, it leaves the target untouched and no
+// temporary file behind: the bytes of a replacement never confirmed need never reach the disk.
 class Reemplazo {
  public:
-  Reemplazo(const std::filesystem::path& destino, std::string_view bytes,
-            Hora hora = Hora::escritura);
+  Reemplazo(const std::filesystem::path& destino, std::string_view bytes);
   ~Reemplazo();
   Reemplazo(const Reemplazo&) = delete;
   Reemplazo& operator=(const Reemplazo&) = delete;
 
-  // Returns the identity of the new file.
-  Identidad confirma();
+  // Flushes the bytes to the disk, which confirming does first when it has not been done.
+  void asegura();
+  // Puts the new file in place, whatever is there.
+  void confirma();
+  // Puts the new file in place only over the file `esperado` names (nothing there, when
+  // none): true when it did. Where the file system can exchange two names, the new file is
+  // exchanged with the target and what comes out is looked at, so a replacement made by
+  // another program up to that moment is found and put back; elsewhere the target is looked
+  // at right before the rename. False when the target is another file: nothing is changed,
+  // and while usable() the replacement can be tried again.
+  bool confirmaSobre(const std::optional<Identidad>& esperado);
+  bool usable() const { return fd_ >= 0; }
 
  private:
+  void nombra();   // flushes the written file and gives it its temporary name
+  void termina();  // flushes the folder once the new file holds the target's name
+  // Puts back what an exchange took out of place (`salio`), after it was not the file expected.
+  void devuelve(const std::optional<struct stat>& salio);
+  bool esNuestro(const struct stat& st) const;
+  std::optional<struct stat> mira(const std::string& nombre) const;  // nothing: no such name
   void suelta();  // closes everything, removing a named temporary file
   std::filesystem::path destino_;
+  std::string nombre_;  // the target's name in its folder
   int carpeta_ = -1, fd_ = -1;
+  std::pair<dev_t, ino_t> propio_{};  // the new file
   std::string temporal_;
-  bool nombrado_ = false;
+  bool nombrado_ = false, asegurado_ = false;
 };
 
-// Holds open the file that `ruta` names now, if any. Replacing a file frees its blocks and its
-// cached pages there and then, which for a large file costs a good part of writing the new
-// one; while the old file is held that cost waits until it is let go.
-class Retenido {
- public:
-  explicit Retenido(const std::filesystem::path& ruta);
-  ~Retenido();
-  Retenido(const Retenido&) = delete;
-  Retenido& operator=(const Retenido&) = delete;
-
- private:
-  int fd_;
-};
-
-// Reemplazo(destino, bytes, hora).confirma().
-Identidad escribeAtomico(const std::filesystem::path& destino, std::string_view bytes,
-                         Hora hora = Hora::escritura);
+// Reemplazo(destino, bytes).confirma().
+void escribeAtomico(const std::filesystem::path& destino, std::string_view bytes);
 
 // Renames `origen` to `destino` unless something is already there, in which case it returns
 // false and nothing moves. Throws on any other failure. Where the rename itself cannot refuse to

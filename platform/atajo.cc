@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "platform/gobjeto.h"
+#include "platform/llamada.h"
 
 namespace orvesta {
 namespace {
@@ -52,9 +53,7 @@ constexpr char kInterfaz[] = "org.freedesktop.portal.GlobalShortcuts";
 class AtajoPortal final : public Atajo {
  public:
   AtajoPortal(GDBusConnection* bus, AlPulsar alPulsar)
-      : bus_(comparte(bus)),
-        alPulsar_(std::move(alPulsar)),
-        cancelable_(toma(g_cancellable_new())) {
+      : bus_(comparte(bus)), alPulsar_(std::move(alPulsar)) {
     const std::string token = "orvesta_" + std::to_string(++tokens_);
     GVariantBuilder opciones;
     g_variant_builder_init(&opciones, G_VARIANT_TYPE_VARDICT);
@@ -65,7 +64,7 @@ class AtajoPortal final : public Atajo {
   }
 
   ~AtajoPortal() override {
-    g_cancellable_cancel(cancelable_.get());
+    llamada_.cancela();
     if (respuesta_) g_dbus_connection_signal_unsubscribe(bus_.get(), respuesta_);
     if (activado_) g_dbus_connection_signal_unsubscribe(bus_.get(), activado_);
     if (!sesion_.empty())
@@ -99,26 +98,26 @@ class AtajoPortal final : public Atajo {
             AlResponder siguiente) {
     siguiente_ = siguiente;
     escucha(rutaDePeticion(token));
+    const auto c = llamada_.empieza(
+        [this](GObject* fuente, GAsyncResult* resultado) { pedido(fuente, resultado); });
     g_dbus_connection_call(bus_.get(), kPortal, kRuta, kInterfaz, metodo, parametros,
-                           G_VARIANT_TYPE("(o)"), G_DBUS_CALL_FLAGS_NONE, -1, cancelable_.get(),
-                           &AtajoPortal::pedido, this);
+                           G_VARIANT_TYPE("(o)"), G_DBUS_CALL_FLAGS_NONE, -1, c.cancelable, c.listo,
+                           c.dato);
   }
 
   // The call's own reply: the request object. Older portals pick a path of their own.
-  static void pedido(GObject* fuente, GAsyncResult* resultado, gpointer yo) {
+  void pedido(GObject* fuente, GAsyncResult* resultado) {
     Error error;
     Variante r(g_dbus_connection_call_finish(G_DBUS_CONNECTION(fuente), resultado, fuera(error)));
-    if (g_error_matches(error.get(), G_IO_ERROR, G_IO_ERROR_CANCELLED)) return;
-    auto* a = static_cast<AtajoPortal*>(yo);
     if (!r) {
       // No portal, or one without global shortcuts: no hot key, silently.
       g_debug("atajo: sin portal: %s", error->message);
-      a->termina();
+      termina();
       return;
     }
     const char* ruta = nullptr;
     g_variant_get(r.get(), "(&o)", &ruta);
-    if (a->peticion_ != ruta) a->escucha(ruta);
+    if (peticion_ != ruta) escucha(ruta);
   }
 
   static void responde(GDBusConnection*, const char*, const char*, const char*, const char*,
@@ -194,7 +193,7 @@ class AtajoPortal final : public Atajo {
   static inline unsigned tokens_ = 0;  // unique per connection is enough: one per process
   Objeto<GDBusConnection> bus_;
   AlPulsar alPulsar_;
-  Objeto<GCancellable> cancelable_;
+  Llamada llamada_;
   std::string peticion_;
   std::string sesion_;
   AlResponder siguiente_ = nullptr;

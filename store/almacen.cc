@@ -1,7 +1,6 @@
 #include "store/almacen.h"
 
 #include <sys/stat.h>
-#include <time.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -20,33 +19,23 @@ namespace {
 
 constexpr std::size_t kCopiasGuardadas = 30;
 
+// A store that keeps finding another file in place gives up after this many tries.
+constexpr int kIntentos = 5;
+
+// Texts from this size on are checked on another core while the store reads and writes.
+constexpr std::size_t kEnParalelo = 256 * 1024;
+
+const Json kNoValidos = {{"ok", false}, {"error", "datos no válidos"}};
+
 Json fallo(const std::system_error& e) {
   return {{"ok", false}, {"error", archivo::descripcion(e)}};
 }
 
-// Whether anything is at `ruta`. Only "no such file" counts as nothing: an item we cannot
-// look at may still hold the user's data.
-bool existe(const fs::path& ruta) {
-  struct stat st {};
-  return ::stat(ruta.c_str(), &st) == 0 || (errno != ENOENT && errno != ENOTDIR);
-}
-
+// Whether anything is at `ruta`, a dangling link included. Only "no such file" counts as
+// nothing: an item we cannot look at may still hold the user's data.
 bool hayAlgo(const fs::path& ruta) {
   struct stat st {};
   return ::lstat(ruta.c_str(), &st) == 0 || (errno != ENOENT && errno != ENOTDIR);
-}
-
-std::optional<std::string> leeBruto(const fs::path& ruta, archivo::Identidad& identidad) {
-  try {
-    return archivo::leeTodo(ruta, identidad);
-  } catch (const std::system_error&) {
-    return std::nullopt;
-  }
-}
-
-std::optional<std::string> leeBruto(const fs::path& ruta) {
-  archivo::Identidad ignorada;
-  return leeBruto(ruta, ignorada);
 }
 
 std::optional<std::int64_t> revDe(simdjson::simdjson_result<simdjson::dom::element> analizado) {
@@ -77,12 +66,6 @@ std::optional<std::int64_t> revSinCopia(const std::string& texto) {
 
 std::optional<std::int64_t> revDeBytes(const std::string& bytes) {
   return esUtf8(bytes) ? revSinCopia(bytes) : std::nullopt;
-}
-
-// Makes `destino` equal to `texto`, reusing its memory: for a large text that is much cheaper
-// than a fresh copy, and free when they are already equal.
-void iguala(std::string& destino, std::string_view texto) {
-  if (destino != texto) destino.assign(texto);
 }
 
 }  // namespace
@@ -122,51 +105,64 @@ void Almacen::aparta() const {
   }
 }
 
-// File times come from a clock that moves in ticks: a change within the tick of the one we
-// saw would leave the same identity behind.
-bool reciente(const archivo::Identidad& identidad) {
-  timespec tick{}, ahora{};
-  ::clock_getres(CLOCK_REALTIME_COARSE, &tick);
-  ::clock_gettime(CLOCK_REALTIME, &ahora);
-  const std::int64_t ns = std::int64_t(ahora.tv_sec) * 1000000000 + ahora.tv_nsec;
-  const std::int64_t unTick = std::int64_t(tick.tv_sec) * 1000000000 + tick.tv_nsec;
-  return ns - identidad.cambiado <= 2 * unTick;
+struct Almacen::Actual {
+  enum class Que {
+    nada,      // no data file
+    legible,   // a regular file, read
+    otra,      // a link, a FIFO, a folder: not a file to read
+    ilegible,  // a regular file that could not be read
+  } que = Que::nada;
+  std::string bytes;
+  archivo::Identidad identidad;
+  std::optional<std::int64_t> rev;  // a valid document's
+  bool esUltimo = false;            // the bytes are ultimo_'s
+  std::optional<std::system_error> error;
+};
+
+Almacen::Actual Almacen::mira() {
+  Actual a;
+  try {
+    a.bytes = archivo::leeSinEnlaces(Datos::archivo(), &a.identidad);
+    a.que = Actual::Que::legible;
+  } catch (const std::system_error& e) {
+    const int n = e.code().value();
+    if (n == ENOENT || n == ENOTDIR) {
+      a.que = Actual::Que::nada;
+    } else if (archivo::noEsRegular(e)) {
+      a.que = Actual::Que::otra;
+    } else {
+      a.que = Actual::Que::ilegible;
+      a.error = e;
+    }
+    return a;
+  }
+  a.esUltimo = a.bytes == ultimo_;
+  if (!a.esUltimo) {
+    a.rev = revDeBytes(a.bytes);
+  } else {
+    if (!revUltimo_) revUltimo_ = revDeBytes(ultimo_);
+    a.rev = revUltimo_;
+  }
+  return a;
 }
 
-void Almacen::conoce(const archivo::Identidad& identidad, std::int64_t r, bool esUltimo,
-                     bool escrito) {
-  conocido_ = Conocido{identidad, r, esUltimo, escrito || !reciente(identidad)};
-}
-
-std::optional<std::int64_t> Almacen::sinCambios(const archivo::Identidad& ahora,
-                                                const std::string* leido) const {
-  if (!conocido_ || conocido_->identidad != ahora) return std::nullopt;
-  if (conocido_->seguro) return conocido_->rev;
-  // Seen too close to a change for the identity alone to vouch for the bytes.
-  if (leido && conocido_->esUltimo && *leido == ultimo_) return conocido_->rev;
-  return std::nullopt;
+void Almacen::adopta(std::string texto, std::int64_t r) {
+  ultimo_ = std::move(texto);
+  revUltimo_ = r;
 }
 
 void Almacen::ponUltimo(std::string texto) {
   ultimo_ = std::move(texto);
-  if (conocido_) conocido_->esUltimo = false;
+  revUltimo_.reset();
 }
 
 Json Almacen::carga() {
-  if (!existe(Datos::archivo())) return {{"json", ""}};
-  if (auto ahora = archivo::identidad(Datos::archivo());
-      ahora && conocido_ && conocido_->esUltimo && sinCambios(*ahora, nullptr))
-    return {{"json", ultimo_}};
-  archivo::Identidad identidad;
-  std::optional<std::string> texto = leeBruto(Datos::archivo(), identidad);
-  if (texto) {
-    std::optional<std::int64_t> r = sinCambios(identidad, &*texto);
-    if (!r) r = revDeBytes(*texto);
-    if (r) {
-      iguala(ultimo_, *texto);
-      conoce(identidad, *r, true, false);
-      return {{"json", std::move(*texto)}};
-    }
+  Actual actual = mira();
+  if (actual.que == Actual::Que::nada) return {{"json", ""}};
+  if (actual.rev) {
+    if (!actual.esUltimo) ultimo_.assign(actual.bytes);
+    revUltimo_ = actual.rev;
+    return {{"json", std::move(actual.bytes)}};
   }
   try {
     aparta();
@@ -175,17 +171,22 @@ Json Almacen::carga() {
   }
   const auto lista = listaCopias();
   for (auto it = lista.rbegin(); it != lista.rend(); ++it) {
-    std::optional<std::string> copia = leeBruto(*it);
-    std::optional<std::int64_t> r = copia ? revDeBytes(*copia) : std::nullopt;
-    if (!r) continue;
-    conocido_.reset();
-    iguala(ultimo_, *copia);
+    std::string copia;
     try {
-      conoce(Datos::escribe(*copia), *r, true, true);
+      copia = archivo::leeSinEnlaces(*it);
+    } catch (const std::system_error&) {
+      continue;
+    }
+    const std::optional<std::int64_t> r = revDeBytes(copia);
+    if (!r) continue;
+    try {
+      Datos::escribe(copia);
     } catch (const std::system_error&) {
       // The page still gets the backup; its next store writes the file.
     }
-    return {{"json", std::move(*copia)},
+    ultimo_.assign(copia);
+    revUltimo_ = r;
+    return {{"json", std::move(copia)},
             {"aviso", "El archivo de datos estaba dañado. Se ha recuperado la copia del " +
                           it->stem().string() + "."}};
   }
@@ -195,83 +196,92 @@ Json Almacen::carga() {
            "Orvesta."}};
 }
 
-Json Almacen::guarda(std::string_view texto, std::int64_t base) {
-  const fs::path datos = Datos::archivo();
+Json Almacen::rechaza(Actual actual) {
+  if (!actual.esUltimo) ultimo_.assign(actual.bytes);
+  revUltimo_ = actual.rev;
+  return {{"ok", false}, {"json", std::move(actual.bytes)}};
+}
+
+std::optional<Json> Almacen::resguarda(Actual& actual, const std::function<bool()>& valido) {
+  using Que = Actual::Que;
+  if (actual.que == Que::nada) return std::nullopt;
   const fs::path copia = copias() / (dia() + ".json");
-  const bool hayDatos = existe(datos);
-  const bool tocaCopia = hayDatos && !hayAlgo(copia);
-  // Checking a large text costs about as much as writing it durably, so its bytes go to an
-  // unnamed file on another core meanwhile. Nothing is visible before the rename: a text that
-  // fails the check, or a refused store, still changes nothing. The first store of a day
-  // writes its backup before anything else takes room on the disk.
-  if (!obrero_) obrero_ = std::make_unique<Obrero>();
-  std::optional<Encargo<std::unique_ptr<archivo::Reemplazo>>> escritura;
-  std::error_code ec;  // a folder that cannot be looked at is left to the write to report
-  if (!tocaCopia && fs::is_directory(Datos::carpeta(), ec))
-    escritura.emplace(obrero_->encarga([&datos, texto] {
-      return std::make_unique<archivo::Reemplazo>(datos, texto, archivo::Hora::atrasada);
-    }));
-  // The one copy of the text that ultimo_ needs anyway is made first, with room for the
-  // parser's padding, so that the parser reads it where it is.
-  entrante_.reserve(texto.size() + simdjson::SIMDJSON_PADDING);
-  entrante_.assign(texto);
-  const std::optional<std::int64_t> revNueva = revSinCopia(entrante_);
-  if (!revNueva) return {{"ok", false}, {"error", "datos no válidos"}};
-
-  std::optional<std::string> actual;
-  std::optional<std::int64_t> revActual;
-  if (auto ahora = archivo::identidad(datos)) revActual = sinCambios(*ahora, nullptr);
-  if (!revActual) {
-    archivo::Identidad leida;
-    actual = leeBruto(datos, leida);
-    if (actual) revActual = sinCambios(leida, &*actual);
-    if (actual && !revActual) revActual = revDeBytes(*actual);
-  }
-  if (revActual && *revActual != base) {
-    if (!actual) actual = leeBruto(datos);
-    if (actual) {
-      iguala(ultimo_, *actual);
-      if (conocido_) conocido_->esUltimo = false;
-      return {{"ok", false}, {"json", std::move(*actual)}};
+  // A link or a FIFO is never read: its target's bytes have no place among the backups.
+  const bool haceCopia = actual.que != Que::otra && !hayAlgo(copia);
+  // Damaged, unreadable or not a file, and in no backup: kept aside rather than overwritten.
+  const bool aparte = !haceCopia && !actual.rev;
+  if (!haceCopia && !aparte) return std::nullopt;  // today's backup holds an earlier state
+  if (!valido()) return kNoValidos;
+  if (aparte) {
+    try {
+      aparta();
+    } catch (const std::system_error& e) {
+      return fallo(e);
     }
-    revActual.reset();  // gone since it was looked at: nothing to check against
+    actual = Actual{};
+    return std::nullopt;
   }
-
-  if (hayDatos) {
-    if (tocaCopia) {
-      try {
-        archivo::creaCarpetas(copias());
-        archivo::escribeAtomico(copia, actual ? *actual : archivo::leeTodo(datos));
-      } catch (const std::system_error& e) {
-        return fallo(e);
-      }
-      const auto lista = listaCopias();
-      for (std::size_t i = 0; i + kCopiasGuardadas < lista.size(); ++i) {
-        std::error_code ec;
-        fs::remove(lista[i], ec);
-      }
-    } else if (!revActual) {
-      // Today's backup already holds an earlier state, so this damaged file is in no copy:
-      // keep it aside rather than overwrite it.
-      try {
-        aparta();
-      } catch (const std::system_error& e) {
-        return fallo(e);
-      }
-    }
-  }
-
-  ultimo_.swap(entrante_);
-  if (conocido_) conocido_->esUltimo = false;
+  if (actual.que == Que::ilegible) return fallo(*actual.error);
   try {
-    std::unique_ptr<archivo::Reemplazo> nueva = escritura ? escritura->toma() : nullptr;
-    auto anterior = std::make_shared<archivo::Retenido>(datos);
-    conoce(nueva ? nueva->confirma() : Datos::escribe(texto), *revNueva, true, true);
-    // Before the next text is written, so that the disk never holds three of them.
-    obrero_->deja([anterior = std::move(anterior)]() mutable { anterior.reset(); });
+    archivo::creaCarpetas(copias());
+    archivo::escribeAtomico(copia, actual.bytes);
   } catch (const std::system_error& e) {
     return fallo(e);
   }
+  const auto lista = listaCopias();
+  for (std::size_t i = 0; i + kCopiasGuardadas < lista.size(); ++i) {
+    std::error_code ec;
+    fs::remove(lista[i], ec);
+  }
+  return std::nullopt;
+}
+
+Json Almacen::guarda(std::string texto, std::int64_t base) {
+  // Checking a large text costs about as much as reading it and writing it durably, so it runs
+  // on another core meanwhile. Nothing is written before the file's revision is known to be
+  // `base`, and nothing is named, copied or set aside before the text is known to be a valid
+  // document: the new bytes wait in an unnamed file, which an invalid text leaves to vanish.
+  std::optional<Encargo<std::optional<std::int64_t>>> comprobacion;
+  std::optional<std::optional<std::int64_t>> revNueva;
+  if (texto.size() < kEnParalelo) {
+    revNueva = revSinCopia(texto);
+    if (!*revNueva) return kNoValidos;
+  } else {
+    if (!obrero_) obrero_ = std::make_unique<Obrero>();
+    comprobacion.emplace(obrero_->encarga([&texto] { return revSinCopia(texto); }));
+  }
+  const std::function<bool()> valido = [&] {
+    if (!revNueva) revNueva = comprobacion->toma();
+    return revNueva->has_value();
+  };
+
+  // The new file goes in place only over the very file that was checked: when another program
+  // has replaced it meanwhile, that file is checked in turn.
+  std::unique_ptr<archivo::Reemplazo> nueva;
+  for (int intento = 1;; ++intento) {
+    Actual actual = mira();
+    if (actual.rev && *actual.rev != base)
+      return valido() ? rechaza(std::move(actual)) : kNoValidos;
+    // Without a data file the folder may be missing too, and writing would create it.
+    if (actual.que == Actual::Que::nada && !valido()) return kNoValidos;
+    if (auto respuesta = resguarda(actual, valido)) return *respuesta;
+    try {
+      if (!nueva || !nueva->usable()) {
+        archivo::creaCarpetas(Datos::carpeta(), 0700);
+        nueva = std::make_unique<archivo::Reemplazo>(Datos::archivo(), texto);
+        nueva->asegura();
+      }
+      if (!valido()) return kNoValidos;
+      const bool hay = actual.que != Actual::Que::nada;
+      if (nueva->confirmaSobre(hay ? std::optional(actual.identidad) : std::nullopt)) break;
+    } catch (const std::system_error& e) {
+      if (!valido()) return kNoValidos;
+      adopta(std::move(texto), **revNueva);
+      return fallo(e);
+    }
+    if (intento == kIntentos) return fallo(std::system_error(EAGAIN, std::generic_category()));
+  }
+  adopta(std::move(texto), **revNueva);
   if (refresca_) refresca_();
   return {{"ok", true}};
 }

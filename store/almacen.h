@@ -35,7 +35,8 @@ class Almacen {
   // {"json": text} or, after a recovery, {"json": text, "aviso": notice}.
   Json carga();
   // {"ok": true}, or "ok": false with "error" or with the file's "json" on a stale base.
-  Json guarda(std::string_view texto, std::int64_t base);
+  // Nothing is written unless `texto` is a valid document and the file's revision is `base`.
+  Json guarda(std::string texto, std::int64_t base);
 
   std::string dia() const;  // today, "yyyy-MM-dd", local time
   static std::filesystem::path copias();
@@ -47,32 +48,26 @@ class Almacen {
   void ponUltimo(std::string texto);
 
  private:
-  // Renames a damaged data file to "dañado-<stamp>.json" beside it. Throws on failure.
+  struct Actual;  // the data file as it was read
+  // Reads the data file; its "rev" is known without parsing when its bytes are ultimo_'s.
+  Actual mira();
+  // Refuses a store on a stale base, answering with the file's text.
+  Json rechaza(Actual actual);
+  // Today's backup of the file about to be replaced, or a damaged file set aside when no
+  // backup can hold it; either only once `valido()` says the new text is a valid document.
+  // A failure, or an invalid text, is the reply.
+  std::optional<Json> resguarda(Actual& actual, const std::function<bool()>& valido);
+  // Renames the data file, whatever it is, to "dañado-<stamp>.json" beside it. Throws on failure.
   void aparta() const;
-  // The "rev" of the data file when it is still the one this object last wrote or checked:
-  // by its identity alone when that is conclusive, else by comparing `leido` (its text, read
-  // with that identity) with ultimo_.
-  std::optional<std::int64_t> sinCambios(const archivo::Identidad& ahora,
-                                         const std::string* leido) const;
-  // `escrito`: the file is one of our own writes, whose time stamp vouches for it at once.
-  void conoce(const archivo::Identidad& identidad, std::int64_t rev, bool esUltimo, bool escrito);
+  void adopta(std::string texto, std::int64_t r);  // ultimo_ = texto, a document of "rev" r
 
   std::function<void()> refresca_;
   Reloj reloj_;
-  // Checking a document means parsing all of it; a file whose identity has not moved since
-  // it was written or checked here holds the same valid document.
-  struct Conocido {
-    archivo::Identidad identidad;
-    std::int64_t rev;
-    bool esUltimo;  // ultimo_ holds this file's text
-    bool seguro;    // written here, or seen long enough after its last change, for the identity
-                    // to vouch for it
-  };
-  std::optional<Conocido> conocido_;
   std::string ultimo_;
-  std::string entrante_;  // guarda's copy of the text it checks; its memory is reused
-  // Writes a stored text while guarda checks it, and lets replaced files go after the reply.
-  std::unique_ptr<Obrero> obrero_;
+  // The "rev" of ultimo_ when it is known to be a valid document: a file holding the same
+  // bytes needs no parsing.
+  std::optional<std::int64_t> revUltimo_;
+  std::unique_ptr<Obrero> obrero_;  // checks large texts while guarda reads and writes
 };
 
 }  // namespace orvesta

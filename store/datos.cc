@@ -51,14 +51,14 @@ void muda(const fs::path& destino, bool hayVariable) {
 void muda() { muda(carpeta(), std::getenv("TOVEL_DATOS") != nullptr); }
 
 std::string lee() {
-  std::string texto = archivo::leeTodo(archivo());
+  std::string texto = archivo::leeSinEnlaces(archivo());
   if (!esUtf8(texto)) throw std::system_error(EILSEQ, std::generic_category(), archivo().string());
   return texto;
 }
 
-archivo::Identidad escribe(std::string_view texto) {
+void escribe(std::string_view texto) {
   archivo::creaCarpetas(carpeta(), 0700);
-  return archivo::escribeAtomico(archivo(), texto, archivo::Hora::atrasada);
+  archivo::escribeAtomico(archivo(), texto);
 }
 
 }  // namespace orvesta::Datos

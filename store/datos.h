@@ -19,12 +19,12 @@ std::filesystem::path apple();    // "calendario.json", the calendar mirror
 // Reports nothing.
 void muda();
 
-// The whole data file, which must be valid UTF-8.
+// The whole data file, which must be a regular file (never read through a symbolic link, never
+// waited on) holding valid UTF-8.
 std::string lee();
 
-// Creates the folder (0700) if needed, then replaces the data file atomically, its time stamp
-// put in the past (archivo::Hora::atrasada). Returns the new file's identity.
-archivo::Identidad escribe(std::string_view texto);
+// Creates the folder (0700) if needed, then replaces the data file atomically.
+void escribe(std::string_view texto);
 
 // Where the folder is: `tovelDatos` as given when set (the current folder when empty); else
 // under the XDG data home (`xdgDataHome` when absolute, else `home` + ".local/share").

@@ -162,6 +162,17 @@ TEST_F(OrdenesDeDatos, CargaYGuardaPorElPuente) {
             (Json{{"json", R"({"rev":1})"}}));
 }
 
+// A data document can be megabytes long: the one the page sent becomes the own-write marker
+// itself, moved out of the message rather than copied.
+TEST_F(OrdenesDeDatos, ElTextoDeGuardaNoSeCopia) {
+  Json cuerpo = {{"que", "guarda"},
+                 {"json", R"({"rev":1,"x":")" + std::string(1 << 20, 'x') + "\"}"},
+                 {"base", 0}};
+  const char* bytes = cuerpo["json"].get_ref<const std::string&>().data();
+  EXPECT_EQ(envia(despacho, std::move(cuerpo)).valor, (Json{{"ok", true}}));
+  EXPECT_EQ(almacen.ultimo().data(), bytes);
+}
+
 TEST_F(OrdenesDeDatos, CamposDeGuarda) {
   Datos::escribe(R"({"rev":0})");
   const Json invalido = {{"ok", false}, {"error", "datos no válidos"}};

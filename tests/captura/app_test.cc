@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string_view>
 
 #include "app/app.h"
 #include "platform/texto.h"
@@ -35,27 +36,36 @@ TEST(DeApple, EscribeElEspejoSinCrearLaCarpeta) {
 TEST(Ir, AntesDeLaCargaSoloEsperaElUltimoDestino) {
   App app;
   app.apunta("hola");
-  EXPECT_EQ(app.pendiente, "captura");
-  EXPECT_EQ(app.porApuntar, "hola");
+  EXPECT_EQ(app.pendiente(), "captura");
+  EXPECT_EQ(app.porApuntar(), "hola");
   app.ir("chat");
-  EXPECT_EQ(app.pendiente, "chat");
-  EXPECT_EQ(app.porApuntar, "hola");  // handed over (or dropped) only when the page is ready
+  EXPECT_EQ(app.pendiente(), "chat");
+  EXPECT_EQ(app.porApuntar(), "hola");  // handed over (or dropped) only when the page is ready
 }
 
 TEST(Ir, ConLaPaginaListaElTextoSeEntrega) {
   App app;
-  app.lista = true;
-  app.porApuntar = "hola";
-  app.ir("chat");  // chatear() takes no text, yet the text is used up
-  EXPECT_EQ(app.porApuntar, "");
-  EXPECT_FALSE(app.pendiente);
+  app.cargado();
+  EXPECT_TRUE(app.lista());
+  app.apunta("hola");
+  EXPECT_EQ(app.porApuntar(), "");
+  EXPECT_FALSE(app.pendiente());
+  app.ir("chat");  // chatear() takes no text
+  EXPECT_FALSE(app.pendiente());
 }
 
 TEST(Ir, ApuntaGuardaLosPrimeros500) {
   App app;
   app.apunta(std::string(600, 'x'));
-  EXPECT_EQ(texto::caracteres(app.porApuntar), 500u);
-  EXPECT_EQ(app.pendiente, "captura");
+  EXPECT_EQ(texto::caracteres(app.porApuntar()), 500u);
+  EXPECT_EQ(app.pendiente(), "captura");
+}
+
+// Every command the page may send has its handler, none left to the default that answers
+// nothing.
+TEST(Ordenes, NingunaQuedaSinManejador) {
+  App app;
+  for (std::string_view que : kOrdenes) EXPECT_TRUE(app.despacho().tiene(que)) << que;
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,6 +14,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace orvesta::prueba {
 namespace {
@@ -46,6 +48,45 @@ int preparaEspacio(const std::filesystem::path& carpeta, std::size_t bytes) {
   return 0;
 }
 
+// Runs a program and waits for it, its output dropped; true when it exits with 0.
+bool ejecuta(std::vector<std::string> argumentos) {
+  std::vector<char*> argv;
+  for (std::string& a : argumentos) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  const pid_t hijo = ::fork();
+  if (hijo < 0) return false;
+  if (hijo == 0) {
+    const int nulo = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    ::dup2(nulo, 1);
+    ::dup2(nulo, 2);
+    ::execvp(argv[0], argv.data());
+    ::_exit(127);
+  }
+  int estado = 0;
+  while (::waitpid(hijo, &estado, 0) < 0) {
+  }
+  return WIFEXITED(estado) && WEXITSTATUS(estado) == 0;
+}
+
+// 0: ready; 1: not possible here (skip).
+int preparaExt4(const std::filesystem::path& carpeta) {
+  if (::getuid() != 0 || ::unshare(CLONE_NEWNS) != 0) return 1;
+  if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return 1;
+  std::string imagen = (std::filesystem::temp_directory_path() / "orvesta-ext4-XXXXXX").string();
+  const int fd = ::mkstemp(imagen.data());
+  if (fd < 0) return 1;
+  std::error_code ec;
+  std::filesystem::create_directories(carpeta, ec);
+  const bool hecho = ::ftruncate(fd, 16 << 20) == 0 &&
+                     ejecuta({"mkfs.ext4", "-q", "-F", "-I", "128", imagen}) &&
+                     ejecuta({"mount", "-o", "loop", imagen, carpeta.string()});
+  ::close(fd);
+  ::unlink(imagen.c_str());  // the loop device holds it while mounted
+  if (!hecho) return 1;
+  ::chmod(carpeta.c_str(), 0700);
+  return 0;
+}
+
 }  // namespace
 
 std::optional<int> enHijo(const std::function<int()>& prepara, const std::function<int()>& prueba) {
@@ -70,6 +111,11 @@ std::optional<int> enHijo(const std::function<int()>& prepara, const std::functi
 std::optional<int> enTmpfs(const std::filesystem::path& carpeta, std::size_t bytes,
                            const std::function<int()>& prueba) {
   return enHijo([&] { return preparaEspacio(carpeta, bytes); }, prueba);
+}
+
+std::optional<int> enExt4Grueso(const std::filesystem::path& carpeta,
+                                const std::function<int()>& prueba) {
+  return enHijo([&] { return preparaExt4(carpeta); }, prueba);
 }
 
 std::optional<int> sinRenameat2(const std::function<int()>& prueba) {

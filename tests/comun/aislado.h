@@ -19,6 +19,14 @@ std::optional<int> enHijo(const std::function<int()>& prepara, const std::functi
 std::optional<int> enTmpfs(const std::filesystem::path& carpeta, std::size_t bytes,
                            const std::function<int()>& prueba);
 
+// Runs `prueba` in a child process whose view of `carpeta` is a fresh ext4 file system made with
+// 128-byte inodes, which keep whole seconds only in their time stamps (as ext3, FAT and many
+// network mounts do): a write in place within the same second leaves a file's size and times
+// as they were. The image is loop-mounted in a mount namespace of the child's own. Nothing when
+// that cannot be done here (it needs root, mkfs.ext4 and loop devices).
+std::optional<int> enExt4Grueso(const std::filesystem::path& carpeta,
+                                const std::function<int()>& prueba);
+
 // Inside enTmpfs: makes the tmpfs read-only. False on failure.
 bool soloLectura(const std::filesystem::path& carpeta);
 

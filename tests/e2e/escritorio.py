@@ -13,6 +13,7 @@ import http.server
 import json
 import os
 import queue
+import re
 import shutil
 import signal
 import subprocess
@@ -25,6 +26,8 @@ AQUI = os.path.dirname(os.path.abspath(__file__))
 PROGRAMA = os.environ.get("ORVESTA_PROGRAMA", os.path.join(AQUI, "..", "..", "build", "orvesta"))
 ESQUEMAS = os.environ.get("ORVESTA_ESQUEMAS", os.path.join(os.path.dirname(PROGRAMA), "data"))
 PLAZO = 20.0  # seconds; generous, the machines that run this may be busy
+VIGIA = os.path.join(AQUI, "..", "menubar", "vigia_sni.py")  # a panel's watcher, for dbusmock
+PYTHON_DEL_SISTEMA = "/usr/bin/python3"  # dbusmock lives in Debian's Python
 
 
 class Tarde(AssertionError):
@@ -86,6 +89,38 @@ class Escritorio:
         e["GDK_BACKEND"] = "x11"
         e["NO_AT_BRIDGE"] = "1"
         return e
+
+    def gdbus(self, destino, ruta, metodo, *args, plazo=None):
+        """Calls a method on this session bus; its output, or None when it failed."""
+        extra = ["--timeout", str(plazo)] if plazo else []
+        r = subprocess.run(["gdbus", "call", "--session", *extra, "--dest", destino,
+                            "--object-path", ruta, "--method", metodo, *args],
+                           env=self.entorno(), capture_output=True, text=True)
+        return r.stdout.strip() if r.returncode == 0 else None
+
+    def simulacro(self, *args):
+        """A dbusmock server on this bus (its arguments after --session); the caller ends it."""
+        return subprocess.Popen([PYTHON_DEL_SISTEMA, "-m", "dbusmock", "--session", *args],
+                                env=self.entorno(), stdout=subprocess.DEVNULL,
+                                stderr=subprocess.DEVNULL)
+
+    def vigia_del_panel(self):
+        """A panel's StatusNotifierWatcher on this bus, answering; the caller ends it."""
+        vigia = self.simulacro("--template", VIGIA)
+        espera(lambda: self.gdbus("org.kde.StatusNotifierWatcher", "/StatusNotifierWatcher",
+                                  "org.freedesktop.DBus.Peer.Ping"), que="el vigía del panel")
+        return vigia
+
+    def elementos_de_bandeja(self):
+        """What the watcher has registered: "bus name/object path" of each status item."""
+        r = self.gdbus("org.kde.StatusNotifierWatcher", "/StatusNotifierWatcher",
+                       "org.freedesktop.DBus.Properties.Get", "org.kde.StatusNotifierWatcher",
+                       "RegisteredStatusNotifierItems")
+        return re.findall(r"'([^']+)'", r or "")
+
+    def servicio_de_bandeja(self):
+        """The bus name of the first status item to register."""
+        return espera(self.elementos_de_bandeja, que="el registro del elemento")[0].split("/")[0]
 
     def x(self, *args, comprueba=False):
         """Runs an X tool (xdotool, xprop, import) on this display; returns its output."""
@@ -282,20 +317,20 @@ class Orvesta:
 
     def hijos(self, nombre):
         """Process ids of this run's child processes whose command name starts with `nombre`."""
-        encontrados = []
-        for pid in os.listdir("/proc"):
-            if not pid.isdigit():
-                continue
-            try:
-                with open(f"/proc/{pid}/stat") as f:
-                    campos = f.read()
-            except OSError:
-                continue
-            comando = campos[campos.index("(") + 1:campos.rindex(")")]
-            padre = int(campos[campos.rindex(")") + 2:].split()[1])
-            if padre == self.proceso.pid and comando.startswith(nombre[:15]):
-                encontrados.append(int(pid))
-        return encontrados
+        return [pid for pid, padre, comando in procesos()
+                if padre == self.proceso.pid and comando.startswith(nombre[:15])]
+
+    def descendientes(self):
+        """The program and every process below it."""
+        hijos = {}
+        for pid, padre, _ in procesos():
+            hijos.setdefault(padre, []).append(pid)
+        todos, pendientes = [], [self.proceso.pid]
+        while pendientes:
+            p = pendientes.pop()
+            todos.append(p)
+            pendientes.extend(hijos.get(p, []))
+        return todos
 
     def escribe_datos(self, texto):
         """Replaces the data file the way another program would: a new file renamed over it."""
@@ -310,6 +345,23 @@ class Orvesta:
             return f.read()
 
 
+def procesos():
+    """(pid, parent's pid, command name) of every process there is."""
+    todos = []
+    for pid in os.listdir("/proc"):
+        if not pid.isdigit():
+            continue
+        try:
+            with open(f"/proc/{pid}/stat") as f:
+                campos = f.read()
+        except OSError:
+            continue
+        comando = campos[campos.index("(") + 1:campos.rindex(")")]
+        padre = int(campos[campos.rindex(")") + 2:].split()[1])
+        todos.append((int(pid), padre, comando))
+    return todos
+
+
 class ConEscritorio(unittest.TestCase):
     """A test with a display and a bus of its own; arranca() runs Orvesta on them."""
 
@@ -321,3 +373,18 @@ class ConEscritorio(unittest.TestCase):
         o = Orvesta(self.escritorio, args=args, **kw).__enter__()
         self.addCleanup(o.__exit__)
         return o
+
+    def simulacro(self, *args):
+        p = self.escritorio.simulacro(*args)
+        self.addCleanup(p.wait)
+        self.addCleanup(p.terminate)
+        return p
+
+    def vigia_del_panel(self):
+        p = self.escritorio.vigia_del_panel()
+        self.addCleanup(p.wait)
+        self.addCleanup(p.terminate)
+        return p
+
+    def gdbus(self, *args, **kw):
+        return self.escritorio.gdbus(*args, **kw)

@@ -1,41 +1,17 @@
 """The status item of the real program, seen by a panel: registration, tooltip, menu, a click."""
 
 import json
-import os
 import re
-import subprocess
 import unittest
 
 from escritorio import ConEscritorio, espera
 
-AQUI = os.path.dirname(os.path.abspath(__file__))
-VIGIA = os.path.join(AQUI, "..", "menubar", "vigia_sni.py")
-# dbusmock lives in Debian's Python, whatever python runs the tests.
-PYTHON_DEL_SISTEMA = "/usr/bin/python3"
 
 
 class Bandeja(ConEscritorio):
     def setUp(self):
         super().setUp()
-        vigia = subprocess.Popen(
-            [PYTHON_DEL_SISTEMA, "-m", "dbusmock", "--session", "--template", VIGIA],
-            env=self.escritorio.entorno(), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        self.addCleanup(vigia.wait)
-        self.addCleanup(vigia.terminate)
-        espera(lambda: self.gdbus("org.kde.StatusNotifierWatcher", "/StatusNotifierWatcher",
-                                  "org.freedesktop.DBus.Peer.Ping"), que="el vigía del panel")
-
-    def gdbus(self, destino, ruta, metodo, *args):
-        r = subprocess.run(["gdbus", "call", "--session", "--dest", destino, "--object-path", ruta,
-                            "--method", metodo, *args], env=self.escritorio.entorno(),
-                           capture_output=True, text=True)
-        return r.stdout.strip() if r.returncode == 0 else None
-
-    def registrados(self):
-        r = self.gdbus("org.kde.StatusNotifierWatcher", "/StatusNotifierWatcher",
-                       "org.freedesktop.DBus.Properties.Get", "org.kde.StatusNotifierWatcher",
-                       "RegisteredStatusNotifierItems")
-        return re.findall(r"'([^']+)'", r or "")
+        self.vigia_del_panel()
 
     def test_el_panel_ve_el_dia_y_un_clic_marca_la_tarea(self):
         datos = json.dumps({"rev": 1, "tareas": [{"id": "t1", "texto": "Llamar al banco",
@@ -43,8 +19,7 @@ class Bandeja(ConEscritorio):
         o = self.arranca()
         o.escribe_datos(datos)
         o.espera_carga()
-        nombre = espera(self.registrados, que="el registro del elemento")[0]
-        servicio = nombre.split("/")[0]
+        servicio = self.escritorio.servicio_de_bandeja()
         tooltip = self.gdbus(servicio, "/StatusNotifierItem",
                              "org.freedesktop.DBus.Properties.Get",
                              "org.kde.StatusNotifierItem", "ToolTip")

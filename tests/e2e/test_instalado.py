@@ -13,7 +13,6 @@ from escritorio import PROGRAMA, Escritorio, Orvesta, espera
 
 CONSTRUCCION = os.path.dirname(os.path.abspath(PROGRAMA))
 AQUI = os.path.dirname(os.path.abspath(__file__))
-VIGIA = os.path.join(AQUI, "..", "menubar", "vigia_sni.py")
 # Set by scripts/prueba-paquete once the package is installed: the program and a data folder.
 DEL_PAQUETE = os.environ.get("ORVESTA_PAQUETE")
 DATOS_DEL_PAQUETE = os.environ.get("ORVESTA_PAQUETE_DATOS")
@@ -114,30 +113,18 @@ class Paquete(unittest.TestCase):
     def setUp(self):
         self.escritorio = Escritorio().__enter__()
         self.addCleanup(self.escritorio.__exit__)
-        vigia = subprocess.Popen(
-            ["/usr/bin/python3", "-m", "dbusmock", "--session", "--template", VIGIA],
-            env=self.escritorio.entorno(), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        vigia = self.escritorio.vigia_del_panel()
         self.addCleanup(vigia.wait)
         self.addCleanup(vigia.terminate)
-        espera(lambda: self.gdbus("org.kde.StatusNotifierWatcher", "/StatusNotifierWatcher",
-                                  "org.freedesktop.DBus.Peer.Ping"), que="el vigía del panel")
 
-    def gdbus(self, destino, ruta, metodo, *args):
-        r = subprocess.run(["gdbus", "call", "--session", "--dest", destino, "--object-path", ruta,
-                            "--method", metodo, *args], env=self.escritorio.entorno(),
-                           capture_output=True, text=True)
-        return r.stdout.strip() if r.returncode == 0 else None
+    def gdbus(self, *args):
+        return self.escritorio.gdbus(*args)
 
     def propiedad(self, servicio, nombre):
         r = self.gdbus(servicio, "/StatusNotifierItem", "org.freedesktop.DBus.Properties.Get",
                        "org.kde.StatusNotifierItem", nombre)
         return re.search(r"<'([^']*)'>", r or "").group(1)
 
-    def registrados(self):
-        r = self.gdbus("org.kde.StatusNotifierWatcher", "/StatusNotifierWatcher",
-                       "org.freedesktop.DBus.Properties.Get", "org.kde.StatusNotifierWatcher",
-                       "RegisteredStatusNotifierItems")
-        return re.findall(r"'([^']+)'", r or "")
 
     def test_el_programa_instalado_corre_solo(self):
         o = DelPaquete(self.escritorio, datos=DATOS_DEL_PAQUETE, programa=DEL_PAQUETE).__enter__()
@@ -161,7 +148,7 @@ class Paquete(unittest.TestCase):
             self.assertTrue(extensiones.pop().startswith("/usr/lib/"))
 
         with self.subTest("el icono de la bandeja"):
-            servicio = espera(self.registrados, que="el registro del elemento")[0].split("/")[0]
+            servicio = self.escritorio.servicio_de_bandeja()
             tema, icono = self.propiedad(servicio, "IconThemePath"), self.propiedad(servicio,
                                                                                   "IconName")
             self.assertEqual(tema, "/usr/share/icons")

@@ -3,35 +3,21 @@ second launch, and says once per cut call what happened."""
 
 import json
 import os
-import re
-import subprocess
 import time
 import unittest
 
-from escritorio import ConEscritorio, espera
+from escritorio import ConEscritorio
 
 AQUI = os.path.dirname(os.path.abspath(__file__))
-VIGIA = os.path.join(AQUI, "..", "menubar", "vigia_sni.py")
-PYTHON_DEL_SISTEMA = "/usr/bin/python3"
 
 
 class NucleoEterno(ConEscritorio):
-    def gdbus(self, destino, ruta, metodo, *args):
+    def gdbus(self, *args):
         # Every call into the core the program makes meanwhile holds it for its time limit.
-        r = subprocess.run(["gdbus", "call", "--session", "--timeout", "120", "--dest", destino,
-                            "--object-path", ruta,
-                            "--method", metodo, *args], env=self.escritorio.entorno(),
-                           capture_output=True, text=True, timeout=150)
-        return r.stdout.strip() if r.returncode == 0 else None
+        return self.escritorio.gdbus(*args, plazo=120)
 
     def test_todo_sigue_respondiendo(self):
-        vigia = subprocess.Popen(
-            [PYTHON_DEL_SISTEMA, "-m", "dbusmock", "--session", "--template", VIGIA],
-            env=self.escritorio.entorno(), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        self.addCleanup(vigia.wait)
-        self.addCleanup(vigia.terminate)
-        espera(lambda: self.gdbus("org.kde.StatusNotifierWatcher", "/StatusNotifierWatcher",
-                                  "org.freedesktop.DBus.Peer.Ping"), que="el vigía del panel")
+        self.vigia_del_panel()
 
         o = self.arranca(pagina=os.path.join(AQUI, "nucleo_eterno"))
         o.escribe_datos(json.dumps({"rev": 1}))
@@ -40,13 +26,7 @@ class NucleoEterno(ConEscritorio):
         o.espera_linea("Orvesta: JavaScript execution terminated", plazo=60)
 
         self.assertEqual(o.evalua("return await tovel({que: 'carga'})"), {"json": '{"rev": 1}'})
-        def registrados():
-            r = self.gdbus("org.kde.StatusNotifierWatcher", "/StatusNotifierWatcher",
-                           "org.freedesktop.DBus.Properties.Get", "org.kde.StatusNotifierWatcher",
-                           "RegisteredStatusNotifierItems")
-            return re.findall(r"'([^'/]+)", r or "")
-
-        servicio = espera(registrados, que="el elemento")[0]
+        servicio = self.escritorio.servicio_de_bandeja()
         # Opening the menu asks the core for the day: it is cut short and the menu still comes.
         self.assertIsNotNone(self.gdbus(servicio, "/MenuBar", "com.canonical.dbusmenu.AboutToShow",
                                         "0"))

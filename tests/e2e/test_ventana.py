@@ -250,6 +250,21 @@ class Politicas(ConVentana):
         o.escribe_datos('{"rev": 9}')
         espera(lambda: o.llamadas("externo"), que="externo tras la recarga")
 
+    def test_proceso_web_que_muere_una_y_otra_vez(self):
+        o = self.arranca()
+        o.espera_carga()
+        for vez in range(1, 5):
+            web = espera(lambda: o.hijos("WebKitWebProcess"), que="el proceso web")
+            for pid in web:
+                os.kill(pid, signal.SIGKILL)
+            o.espera_linea("recarga del proceso web", vez)
+            o.espera_carga(vez + 1, plazo=30)
+        demoras = [l.rsplit(" en ", 1)[1] for _, l in o.lineas_con("recarga del proceso web")]
+        # At once twice, then a wait that grows; one line in the log says so.
+        self.assertEqual(demoras, ["0 ms", "0 ms", "1000 ms", "2000 ms"])
+        self.assertEqual(len(o.lineas_con("Orvesta: el proceso de la página se cierra")), 1)
+        self.assertEqual(o.evalua("return await tovel({que: 'carga'})"), {"json": ""})
+
 
 if __name__ == "__main__":
     unittest.main()

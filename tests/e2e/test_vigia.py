@@ -2,6 +2,9 @@
 
 import json
 import os
+import shutil
+import stat
+import tempfile
 import time
 import unittest
 
@@ -63,6 +66,20 @@ class Vigia(ConEscritorio):
         espera(lambda: o.llamadas("externo"), que="externo(j)")
         self.assertEqual(o.llamadas("externo"), [{"j": '{"rev": 2}'}])
 
+    def test_traido_de_otra_carpeta(self):
+        # As a sync tool does: the file is written elsewhere, then moved in over the data file.
+        o = self.orvesta
+        antes = self.calma()
+        fuera = os.path.join(o.temporal, "sincronizada")
+        os.makedirs(fuera)
+        texto = json.dumps({"rev": 8, "de": "otra carpeta"})
+        with open(os.path.join(fuera, "datos.json"), "w", encoding="utf-8") as f:
+            f.write(texto)
+        os.rename(os.path.join(fuera, "datos.json"), os.path.join(o.datos, "datos.json"))
+        espera(lambda: o.llamadas("externo"), que="externo(j)")
+        self.assertEqual(self.calma(), antes + 1)
+        self.assertEqual(o.llamadas("externo"), [{"j": texto}])
+
     def test_tres_peticiones_un_refresco(self):
         o = self.orvesta
         antes = self.calma()
@@ -102,6 +119,48 @@ class AntesDeLaCarga(ConEscritorio):
         cuatro = json.dumps({"rev": 4})
         r = o.evalua(f"return await tovel({{que: 'guarda', json: {json.dumps(cuatro)}, base: 3}})")
         self.assertEqual(r, {"ok": True})
+
+
+AVISO_SIN_COPIAS = ("El archivo de datos estaba dañado y no había copias. "
+                    "Está apartado en la carpeta de Orvesta.")
+
+
+class NoEsUnArchivo(ConEscritorio):
+    """A FIFO in place of the data file never freezes the program: it is set aside as damaged."""
+
+    def fifo(self, carpeta):
+        os.makedirs(carpeta, exist_ok=True)
+        temporal = os.path.join(carpeta, ".f")
+        os.mkfifo(temporal)
+        os.rename(temporal, os.path.join(carpeta, "datos.json"))
+
+    def apartados(self, o):
+        return [n for n in os.listdir(o.datos) if n.startswith("dañado-")]
+
+    def comprueba_apartado(self, o):
+        # The host still answers: nothing waited on the FIFO, the folder event included.
+        r = o.evalua("return await tovel({que: 'carga'})", plazo=20)
+        self.assertEqual(r, {"json": "", "aviso": AVISO_SIN_COPIAS})
+        apartados = self.apartados(o)
+        self.assertEqual(len(apartados), 1, apartados)
+        self.assertTrue(stat.S_ISFIFO(os.lstat(os.path.join(o.datos, apartados[0])).st_mode))
+        self.assertEqual(o.llamadas("externo"), [])
+
+    def test_puesto_mientras_corre(self):
+        o = self.arranca()
+        o.espera_carga()
+        self.fifo(o.datos)
+        time.sleep(0.5)  # the folder event has been handled by now
+        self.comprueba_apartado(o)
+
+    def test_puesto_antes_del_arranque(self):
+        carpeta = tempfile.mkdtemp(prefix="orvesta-e2e-fifo-")
+        self.addCleanup(shutil.rmtree, carpeta, True)
+        datos = os.path.join(carpeta, "datos")
+        self.fifo(datos)
+        o = self.arranca(datos=datos)
+        o.espera_carga()
+        self.comprueba_apartado(o)
 
 
 if __name__ == "__main__":

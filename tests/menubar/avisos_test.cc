@@ -29,6 +29,7 @@ class AvisosEnBus : public ::testing::Test {
     AccionesAvisos a;
     a.ir = [this](const std::string& d) { idas.push_back(d); };
     a.resumen = [this] { return resumen; };
+    a.activa = [this](const std::string& t) { tokens.push_back(t); };
     return a;
   }
   void conAvisos(std::vector<Aviso> lista) {
@@ -45,6 +46,7 @@ class AvisosEnBus : public ::testing::Test {
 
   std::optional<Resumen> resumen;
   std::vector<std::string> idas;
+  std::vector<std::string> tokens;  // handed over before each `ir`
 };
 
 TEST_F(AvisosEnBus, SeEntreganAlEmpezarSuMinutoYElClicAbreSuLugar) {
@@ -117,12 +119,21 @@ TEST_F(AvisosEnBus, SeEntreganAlEmpezarSuMinutoYElClicAbreSuLugar) {
                                 g_variant_new("(us)", 2u, "default"), nullptr);
   g_dbus_connection_flush_sync(bus, nullptr, nullptr);
   g_object_unref(bus);
+  // On Wayland the server sends the activation token just before the click.
+  auto token = [&](guint32 id, const char* t) {
+    prueba::gdbus(kServidor, kRuta, "org.freedesktop.DBus.Mock.EmitSignal",
+                  {kServidor, "ActivationToken", "us",
+                   "[<uint32 " + std::to_string(id) + ">, <'" + t + "'>]"});
+  };
+  token(99, "ajeno");
   clic(99, "default");  // not one of ours
+  token(1, "token-1");
   clic(1, "default");
   ASSERT_TRUE(espera([&] { return !idas.empty(); }));
-  clic(3, "default");
+  clic(3, "default");  // a server that sends no token
   ASSERT_TRUE(espera([&] { return idas.size() >= 2; }));
   EXPECT_EQ(idas, (std::vector<std::string>{"agenda/r1", "proyectos"}));
+  EXPECT_EQ(tokens, (std::vector<std::string>{"token-1", ""}));
 }
 
 TEST_F(AvisosEnBus, SinAvisosSeVaciaTodoSinPreguntar) {

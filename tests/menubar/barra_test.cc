@@ -58,6 +58,9 @@ class BarraEnBus : public ::testing::Test {
       return resumen;
     };
     a.ahora = [] { return kAhora; };
+    a.activa = [this](const std::string& token, guint32 tiempo) {
+      activaciones.push_back(token + "@" + std::to_string(tiempo));
+    };
     return a;
   }
 
@@ -94,6 +97,7 @@ class BarraEnBus : public ::testing::Test {
 
   std::optional<Resumen> resumen;
   std::vector<std::string> idas, alternas;
+  std::vector<std::string> activaciones;  // "token@time", before each `ir`
   int salidas = 0, resumenes = 0;
   bool fallaAlterna = false;
 };
@@ -299,6 +303,83 @@ TEST_F(BarraEnBus, UnClicLlegaALaAplicacion) {
   ASSERT_TRUE(espera([&] { return salidas == 1; }));
   EXPECT_EQ(idas.size(), 4u);
   EXPECT_EQ(alternas.size(), 2u);
+}
+
+// What lets the window come forward reaches the application before the destination: the
+// panel's activation token once (Wayland), the click's time (X11).
+TEST_F(BarraEnBus, LaVentanaVieneConElTokenOLaHoraDelClic) {
+  Barra barra(acciones());
+  ASSERT_TRUE(espera([&] { return prueba::hayDueno(barra.nombre()); }));
+  const auto filas = abre(barra);
+  auto evento = [&](int id, const char* hora) {
+    std::string error;
+    EXPECT_TRUE(gdbus(barra.nombre(), Barra::kRutaMenu, std::string(kMenu) + ".Event",
+                      {std::to_string(id), "clicked", "<''>", hora}, &error))
+        << error;
+  };
+  auto token = [&](const char* t) {
+    std::string error;
+    EXPECT_TRUE(gdbus(barra.nombre(), Barra::kRuta,
+                      std::string(kSni) + ".ProvideXdgActivationToken", {t}, &error))
+        << error;
+  };
+  token("'token-1'");
+  evento(idDe(filas, "Abrir Orvesta"), "4321");
+  ASSERT_TRUE(espera([&] { return idas.size() == 1; }));
+  evento(idDe(filas, "Chat"), "0");  // the token was for one showing only
+  ASSERT_TRUE(espera([&] { return idas.size() == 2; }));
+  token("'token-2'");
+  std::string error;
+  EXPECT_TRUE(
+      gdbus(barra.nombre(), Barra::kRuta, std::string(kSni) + ".Activate", {"0", "0"}, &error))
+      << error;
+  ASSERT_TRUE(espera([&] { return idas.size() == 3; }));
+  EXPECT_EQ(idas, (std::vector<std::string>{"hoy", "chat", "hoy"}));
+  EXPECT_EQ(activaciones, (std::vector<std::string>{"token-1@4321", "@0", "token-2@0"}));
+}
+
+// A panel sends about-to-show and the root's "opened" for one opening: one summary is read.
+TEST_F(BarraEnBus, UnaAperturaSeRehaceUnaSolaVez) {
+  Barra barra(acciones());
+  ASSERT_TRUE(espera([&] { return prueba::hayDueno(barra.nombre()); }));
+  Error error;
+  Propio<> direccion(g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, fuera(error)));
+  ASSERT_TRUE(direccion) << error->message;
+  Objeto<GDBusConnection> panel(g_dbus_connection_new_for_address_sync(
+      direccion.get(),
+      GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                           G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+      nullptr, nullptr, fuera(error)));
+  ASSERT_TRUE(panel) << error->message;
+  int respuestas = 0;
+  auto llama = [&](const char* metodo, GVariant* args) {
+    g_dbus_connection_call(
+        panel.get(), barra.nombre().c_str(), Barra::kRutaMenu, kMenu, metodo, args, nullptr,
+        G_DBUS_CALL_FLAGS_NONE, -1, nullptr,
+        +[](GObject* c, GAsyncResult* r, gpointer n) {
+          Error e;
+          Variante v(g_dbus_connection_call_finish(G_DBUS_CONNECTION(c), r, fuera(e)));
+          EXPECT_TRUE(v) << e->message;
+          ++*static_cast<int*>(n);
+        },
+        &respuestas);
+  };
+  auto abreComoPanel = [&] {
+    const int antes = respuestas;
+    llama("AboutToShow", g_variant_new("(i)", 0));
+    llama("Event", g_variant_new("(isvu)", 0, "opened", g_variant_new_string(""), 0u));
+    g_dbus_connection_flush_sync(panel.get(), nullptr, nullptr);
+    // Both are waiting before this loop turns again, as when a panel sends them together.
+    g_usleep(300'000);
+    ASSERT_TRUE(espera([&] { return respuestas == antes + 2; }));
+  };
+  resumen = completo();
+  abre(barra);  // the menu is on the bus
+  const int antes = resumenes;
+  abreComoPanel();
+  EXPECT_EQ(resumenes, antes + 1);
+  abreComoPanel();  // a later opening reads afresh
+  EXPECT_EQ(resumenes, antes + 2);
 }
 
 TEST_F(BarraEnBus, UnClicEnUnMenuViejoNoHaceNada) {

@@ -76,24 +76,158 @@ TEST(EscribeAtomico, UnLectorNuncaVeUnArchivoAMedias) {
   EXPECT_GT(lecturas, 0);
 }
 
-// An in-place write right after the replacement must move the identity, even within the tick
-// of the kernel's clock that stamped the replacement.
-TEST(EscribeAtomico, LaHoraAtrasadaDelataCualquierEscrituraPosterior) {
+// A file's time is the time it was written: file managers, backup and sync tools read it.
+TEST(EscribeAtomico, LaHoraEsLaDeLaEscritura) {
   CarpetaTemporal t;
   const fs::path destino = t.ruta() / "datos.json";
-  timespec antes{};
+  timespec antes{}, despues{};
   ::clock_gettime(CLOCK_REALTIME, &antes);
-  const archivo::Identidad escrita =
-      archivo::escribeAtomico(destino, "uno", archivo::Hora::atrasada);
-  EXPECT_LE(escrita.modificado, (std::int64_t(antes.tv_sec) - 1) * 1000000000);
-  EXPECT_EQ(archivo::identidad(destino), escrita);
+  archivo::escribeAtomico(destino, "uno");
+  ::clock_gettime(CLOCK_REALTIME, &despues);
+  struct stat st {};
+  ASSERT_EQ(::stat(destino.c_str(), &st), 0);
+  // The kernel stamps files from a clock that moves in ticks, a little behind the precise one.
+  EXPECT_GE(st.st_mtim.tv_sec, antes.tv_sec - 1);
+  EXPECT_LE(st.st_mtim.tv_sec, despues.tv_sec);
+}
 
-  escribeArchivo(destino, "dos");
-  const auto despues = archivo::identidad(destino);
-  ASSERT_TRUE(despues);
-  EXPECT_EQ(despues->nodo, escrita.nodo);
-  EXPECT_EQ(despues->tamano, escrita.tamano);
-  EXPECT_GT(despues->modificado, escrita.modificado);
+// What the reads make of each kind of item, links followed or not. Run in a child, so that a
+// read left waiting on a FIFO ends with the alarm instead of hanging the tests.
+TEST(Lee, SoloArchivosRegularesSinEsperar) {
+  CarpetaTemporal t;
+  const fs::path archivo = t.ruta() / "archivo", enlace = t.ruta() / "enlace";
+  const fs::path fifo = t.ruta() / "fifo", carpeta = t.ruta() / "carpeta";
+  escribeArchivo(archivo, "hola");
+  fs::create_symlink(archivo, enlace);
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  fs::create_directory(carpeta);
+  auto r = prueba::enHijo(
+      [] { return 0; },
+      [&] {
+        ::alarm(20);
+        const struct {
+          fs::path ruta;
+          int errorConEnlaces, errorSinEnlaces;  // 0: read
+        } casos[] = {
+            {archivo, 0, 0},
+            {enlace, 0, ELOOP},
+            {fifo, EINVAL, EINVAL},
+            {carpeta, EISDIR, EISDIR},
+            {t.ruta() / "no-existe", ENOENT, ENOENT},
+        };
+        for (const auto& c : casos) {
+          for (bool sinEnlaces : {false, true}) {
+            const int esperado = sinEnlaces ? c.errorSinEnlaces : c.errorConEnlaces;
+            try {
+              archivo::Identidad id;
+              const std::string texto =
+                  sinEnlaces ? archivo::leeSinEnlaces(c.ruta, &id) : archivo::leeTodo(c.ruta);
+              EXIGE(esperado == 0 && texto == "hola");
+              EXIGE(!sinEnlaces || id.tamano == 4);
+            } catch (const std::system_error& e) {
+              if (e.code().value() != esperado)
+                std::fprintf(stderr, "%s: %s\n", c.ruta.c_str(), e.what());
+              EXIGE(e.code().value() == esperado);
+              EXIGE(archivo::noEsRegular(e) == (esperado != ENOENT));
+            }
+          }
+        }
+        return 0;
+      });
+  ASSERT_TRUE(r);
+  EXPECT_EQ(*r, 0) << "a check failed in the child (127: it hung on the FIFO)";
+}
+
+// Puts a file in place only over the file that was looked at; with the exchange of names and,
+// on file systems without it, by looking right before the rename.
+int confirmaSobreEn(const fs::path& carpeta) {
+  const fs::path destino = carpeta / "datos.json";
+  auto limpia = [&] {
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(carpeta)) fs::remove_all(e.path(), ec);
+  };
+  auto identidad = [](const fs::path& ruta) {
+    archivo::Identidad id;
+    archivo::leeSinEnlaces(ruta, &id);
+    return id;
+  };
+  auto reemplazaDeFuera = [&](const std::string& texto) {
+    escribeArchivo(carpeta / "fuera", texto);
+    fs::rename(carpeta / "fuera", destino);
+  };
+  // Over the file looked at: placed.
+  limpia();
+  escribeArchivo(destino, "antes");
+  {
+    archivo::Reemplazo r(destino, "nuevo");
+    EXIGE(r.confirmaSobre(identidad(destino)));
+  }
+  EXIGE(leeArchivo(destino) == "nuevo");
+  EXIGE(nombres(carpeta) == std::vector<std::string>{"datos.json"});
+
+  // Another program's replacement meanwhile, or its write in place: nothing changes, and the
+  // next try over what is there now succeeds.
+  for (bool enSuSitio : {false, true}) {
+    limpia();
+    escribeArchivo(destino, "antes");
+    const archivo::Identidad vista = identidad(destino);
+    archivo::Reemplazo r(destino, "nuevo");
+    if (enSuSitio)
+      escribeArchivo(destino, "de fuera, más largo");
+    else
+      reemplazaDeFuera("de fuera, más largo");
+    const ino_t suyo = inodo(destino);
+    EXIGE(!r.confirmaSobre(vista));
+    EXIGE(leeArchivo(destino) == "de fuera, más largo");
+    EXIGE(inodo(destino) == suyo);
+    EXIGE(r.usable());
+    EXIGE(r.confirmaSobre(identidad(destino)));
+    EXIGE(leeArchivo(destino) == "nuevo");
+    EXIGE(nombres(carpeta) == std::vector<std::string>{"datos.json"});
+  }
+
+  // Nothing was there: placed while that holds, refused once something came.
+  limpia();
+  {
+    archivo::Reemplazo r(destino, "nuevo");
+    EXIGE(r.confirmaSobre(std::nullopt));
+  }
+  EXIGE(leeArchivo(destino) == "nuevo");
+  limpia();
+  {
+    archivo::Reemplazo r(destino, "nuevo");
+    reemplazaDeFuera("de fuera");
+    EXIGE(!r.confirmaSobre(std::nullopt));
+    EXIGE(leeArchivo(destino) == "de fuera");
+  }
+  // The file looked at went away.
+  limpia();
+  escribeArchivo(destino, "antes");
+  {
+    const archivo::Identidad vista = identidad(destino);
+    archivo::Reemplazo r(destino, "nuevo");
+    fs::remove(destino);
+    EXIGE(!r.confirmaSobre(vista));
+    EXIGE(!fs::exists(fs::symlink_status(destino)));
+  }
+  EXIGE(nombres(carpeta).empty());
+  return 0;
+}
+
+TEST(ConfirmaSobre, SoloSobreElArchivoVisto) {
+  CarpetaTemporal t;
+  EXPECT_EQ(confirmaSobreEn(t.ruta()), 0) << "see the failed check above";
+}
+
+TEST(ConfirmaSobre, SinIntercambioDeNombres) {
+  CarpetaTemporal t;
+  auto r = prueba::sinRenameat2([&] {
+    EXIGE(::renameat2(AT_FDCWD, "/no-existe", AT_FDCWD, "/tampoco", RENAME_EXCHANGE) != 0 &&
+          errno == EINVAL);
+    return confirmaSobreEn(t.ruta());
+  });
+  if (!r) GTEST_SKIP() << "no seccomp filters here";
+  EXPECT_EQ(*r, 0) << "a check failed in the child: see its message above";
 }
 
 TEST(Temporales, NombresReconocidos) {

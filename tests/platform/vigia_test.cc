@@ -34,7 +34,7 @@ void gira(std::chrono::milliseconds cuanto) {
 }
 
 TEST(Vigia, VeLasEntradasNoLasEscrituras) {
-  prueba::CarpetaTemporal carpeta;
+  prueba::CarpetaTemporal carpeta, otra;
   const fs::path datos = carpeta.ruta() / "datos.json";
   prueba::escribeArchivo(datos, "{}");
   int avisos = 0;
@@ -61,6 +61,13 @@ TEST(Vigia, VeLasEntradasNoLasEscrituras) {
       {"borrado", [&] { fs::remove(carpeta.ruta() / "calendario.json"); }},
       {"subcarpeta", [&] { fs::create_directory(carpeta.ruta() / "copias"); }},
       {"otro reemplazo", [&] { archivo::escribeAtomico(datos, "{\"rev\":3}"); }},
+      // As a sync tool does: written elsewhere, then moved in over the file.
+      {"traído de otra carpeta",
+       [&] {
+         prueba::escribeArchivo(otra.ruta() / "datos.json", "{\"rev\":4}");
+         fs::rename(otra.ruta() / "datos.json", datos);
+       }},
+      {"llevado a otra carpeta", [&] { fs::rename(datos, otra.ruta() / "datos.json"); }},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.que);

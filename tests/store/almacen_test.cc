@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -202,14 +203,43 @@ TEST_F(AlmacenTest, ListaCopiasSoloJsonEnOrdenDeTexto) {
 TEST_F(AlmacenTest, ListaCopiasSinCarpeta) { EXPECT_TRUE(Almacen::listaCopias().empty()); }
 
 TEST_F(AlmacenTest, GuardaRechazaLoQueNoEsUnDocumento) {
-  datos(R"({"rev":1})");
-  for (const char* texto : {"", "nada", "[]", R"({"rev":2.5})", R"({"rev":"2"})", R"({"a":1})"}) {
-    Almacen a = nuevo();
-    EXPECT_EQ(a.guarda(texto, 1), (Json{{"ok", false}, {"error", "datos no válidos"}})) << texto;
-    EXPECT_EQ(a.ultimo(), "");
+  // Large texts are checked while the store reads and writes: they must leave nothing either.
+  const std::string grande(1 << 20, ' ');
+  const std::string textos[] = {"",
+                                "nada",
+                                "[]",
+                                R"({"rev":2.5})",
+                                R"({"rev":"2"})",
+                                R"({"a":1})",
+                                R"({"rev":2,"x":")" + grande + "\"",
+                                "[" + grande + R"({"rev":2}])",
+                                R"({"rev":2,"x":")" + grande + "\xff\"}"};
+  // A file in order, with and without today's backup, one stale for the base, a damaged one that
+  // a store would first copy to today's backup, and one it would set aside; and no file at all.
+  const struct {
+    const char* datos;
+    bool copiaDeHoy;
+  } estados[] = {{R"({"rev":1})", false}, {R"({"rev":1})", true}, {R"({"rev":4})", false},
+                 {"{roto", false},        {"{roto", true},        {nullptr, false}};
+  for (const auto& e : estados) {
+    for (const std::string& texto : textos) {
+      SCOPED_TRACE(std::string(e.datos ? e.datos : "sin archivo") + " / " + texto.substr(0, 20));
+      prueba::vaciaCarpetaDeDatos();
+      if (e.datos) datos(e.datos);
+      if (e.copiaDeHoy) copia("2024-05-01.json", R"({"rev":0})");
+      const auto antes = nombres(Datos::carpeta());
+      Almacen a = nuevo();
+      EXPECT_EQ(a.guarda(texto, 1), (Json{{"ok", false}, {"error", "datos no válidos"}}));
+      EXPECT_EQ(a.ultimo(), "");
+      EXPECT_EQ(nombres(Datos::carpeta()), antes);
+      if (e.datos) {
+        EXPECT_EQ(enDisco(), e.datos);
+      }
+      if (e.copiaDeHoy) {
+        EXPECT_EQ(nombres(Almacen::copias()), std::vector<std::string>{"2024-05-01.json"});
+      }
+    }
   }
-  EXPECT_EQ(enDisco(), R"({"rev":1})");
-  EXPECT_FALSE(fs::exists(Almacen::copias()));
   EXPECT_EQ(refrescos, 0);
 }
 
@@ -380,6 +410,131 @@ TEST_F(AlmacenTest, NuncaConfundeElArchivoDeOtroConElSuyo) {
     enSuSitio(R"({"rev":6,"x":"ff"])");
     EXPECT_EQ(a.carga()["json"], R"({"rev":4,"x":"dd"})")
         << "a damaged file written in place is still seen as damaged, and today's backup used";
+  }
+}
+
+// What may be found at the data file's path instead of a file.
+enum class Raro { fifo, enlace, enlaceRoto, carpeta };
+
+TEST_F(AlmacenTest, LoQueNoEsUnArchivoSeApartaSinLeerlo) {
+  // A link to a file that is none of Orvesta's business.
+  prueba::CarpetaTemporal fuera;
+  const fs::path ajeno = fuera.ruta() / "passwd";
+  const std::string secreto = "root:x:0:0:root:/root:/bin/bash\n";
+  escribeArchivo(ajeno, secreto);
+  const struct {
+    Raro raro;
+    const char* nombre;
+    fs::file_type tipo;
+  } casos[] = {
+      {Raro::fifo, "FIFO", fs::file_type::fifo},
+      {Raro::enlace, "enlace", fs::file_type::symlink},
+      {Raro::enlaceRoto, "enlace roto", fs::file_type::symlink},
+      {Raro::carpeta, "carpeta", fs::file_type::directory},
+  };
+  for (const auto& c : casos) {
+    for (bool porGuarda : {false, true}) {
+      SCOPED_TRACE(std::string(c.nombre) + (porGuarda ? ", guarda" : ", carga"));
+      // In a child, so that a read left waiting on the FIFO ends with the alarm, not the run.
+      auto r = prueba::enHijo(
+          [] { return 0; },
+          [&] {
+            ::alarm(20);
+            prueba::vaciaCarpetaDeDatos();
+            copia("2024-04-30.json", R"({"rev":1})");
+            switch (c.raro) {
+              case Raro::fifo:
+                EXIGE(::mkfifo(Datos::archivo().c_str(), 0600) == 0);
+                break;
+              case Raro::enlace:
+                fs::create_symlink(ajeno, Datos::archivo());
+                break;
+              case Raro::enlaceRoto:
+                fs::create_symlink(fuera.ruta() / "no-existe", Datos::archivo());
+                break;
+              case Raro::carpeta:
+                fs::create_directory(Datos::archivo());
+                break;
+            }
+            // The watcher's read gives up at once.
+            bool leido = true;
+            try {
+              Datos::lee();
+            } catch (const std::system_error&) {
+              leido = false;
+            }
+            EXIGE(!leido);
+            Almacen a = nuevo();
+            if (porGuarda) {
+              EXIGE(a.guarda(R"({"rev":2})", 0) == (Json{{"ok", true}}));
+              EXIGE(enDisco() == R"({"rev":2})");
+              EXIGE(fs::is_regular_file(fs::symlink_status(Datos::archivo())));
+            } else {
+              EXIGE(a.carga() ==
+                    (Json{{"json", R"({"rev":1})"},
+                          {"aviso",
+                           "El archivo de datos estaba dañado. Se ha recuperado la copia del "
+                           "2024-04-30."}}));
+            }
+            // Set aside as it was, the link itself and not what it names.
+            const fs::path apartado = Datos::carpeta() / "dañado-20240501-093012.json";
+            EXIGE(fs::symlink_status(apartado).type() == c.tipo);
+            EXIGE(nombres(Almacen::copias()) == std::vector<std::string>{"2024-04-30.json"});
+            EXIGE(leeArchivo(ajeno) == secreto);
+            return 0;
+          });
+      ASSERT_TRUE(r);
+      EXPECT_EQ(*r, 0) << "a check failed in the child (127: it hung or crashed)";
+    }
+  }
+}
+
+// On a file system that keeps whole seconds, a write in place within the second of the store
+// leaves the file's size and times as they were: only its bytes tell.
+TEST_F(AlmacenTest, EnUnDiscoDeSegundosEnterosLeeLosBytes) {
+  for (bool porGuarda : {false, true}) {
+    SCOPED_TRACE(porGuarda ? "guarda" : "carga");
+    auto r = prueba::enExt4Grueso(Datos::carpeta(), [&] {
+      struct ::stat st {};
+      auto sello = [&] {
+        EXIGE(::stat(Datos::archivo().c_str(), &st) == 0);
+        return 0;
+      };
+      // A round counts only when no second began during it; a few always fit. The file is first
+      // one that another program wrote and this one loaded, or this one's own store; then it is
+      // rewritten in place and loaded, or stored over with the old base.
+      int rondas = 0;
+      for (int intento = 0; intento < 50 && rondas < 2; ++intento) {
+        const bool propio = rondas == 1;
+        prueba::vaciaCarpetaDeDatos();
+        Almacen a = nuevo();
+        if (propio) {
+          EXIGE(a.guarda(R"({"rev":1,"x":"aa"})", 0) == (Json{{"ok", true}}));
+        } else {
+          datos(R"({"rev":1,"x":"aa"})");
+          EXIGE(a.carga() == (Json{{"json", R"({"rev":1,"x":"aa"})"}}));
+        }
+        if (sello()) return __LINE__;
+        const struct ::stat antes = st;
+        enSuSitio(R"({"rev":7,"x":"bb"})");
+        if (sello()) return __LINE__;
+        if (st.st_mtim.tv_sec != antes.st_mtim.tv_sec || st.st_ctim.tv_sec != antes.st_ctim.tv_sec)
+          continue;
+        EXIGE(st.st_mtim.tv_nsec == antes.st_mtim.tv_nsec && st.st_size == antes.st_size);
+        if (porGuarda) {
+          EXIGE(a.guarda(R"({"rev":2})", 1) ==
+                (Json{{"ok", false}, {"json", R"({"rev":7,"x":"bb"})"}}));
+          EXIGE(enDisco() == R"({"rev":7,"x":"bb"})");
+        } else {
+          EXIGE(a.carga() == (Json{{"json", R"({"rev":7,"x":"bb"})"}}));
+        }
+        ++rondas;
+      }
+      EXIGE(rondas == 2);
+      return 0;
+    });
+    if (!r) GTEST_SKIP() << "no loop-mounted ext4 here (needs root, mkfs.ext4, loop devices)";
+    EXPECT_EQ(*r, 0) << "a check failed in the child: see its message above";
   }
 }
 

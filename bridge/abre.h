@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string_view>
+
+#include "bridge/despacho.h"
+#include "platform/escritorio.h"
+
+namespace orvesta {
+
+// Whether "abre" opens `url`: it parses, and its scheme as written, letter case included, is
+// "https", "http" or "mailto".
+bool seAbre(std::string_view url);
+
+// "abre": a web or mail address, with the desktop's default program for it.
+void ponAbre(Despacho& despacho, Escritorio& escritorio);
+
+}  // namespace orvesta

@@ -1,0 +1,11 @@
+#pragma once
+
+#include "bridge/despacho.h"
+#include "platform/ventana.h"
+
+namespace orvesta {
+
+// "arrastra": the page's title area moves the window ("doble": maximises it and back).
+void ponArrastra(Despacho& despacho, Ventana& ventana);
+
+}  // namespace orvesta

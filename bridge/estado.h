@@ -1,0 +1,22 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "bridge/despacho.h"
+#include "platform/inicio_sesion.h"
+
+namespace orvesta {
+
+// What "estado" reports besides the login item, each read at the moment it is asked.
+struct FuentesEstado {
+  std::function<bool()> calendario;                  // the calendar bridge is on
+  std::function<std::vector<std::string>()> claves;  // AI providers with a stored key, in order
+  std::string version;                               // this build's version; may be empty
+};
+
+// "estado": {"inicio", "cal", "ias", "version"}.
+void ponEstado(Despacho& despacho, const InicioSesion& inicio, FuentesEstado fuentes);
+
+}  // namespace orvesta

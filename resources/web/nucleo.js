@@ -1,0 +1,390 @@
+// The organizer's logic: the day summary, the toggles of the tray and the items copied into the
+// desktop's calendar. The same file runs in the page and in the host's script context, so the
+// tray and the page never disagree. A plain script (no modules): it defines the global N.
+var N = (function () {
+  'use strict';
+
+  var DIA = 86400000;
+  var MINUTO = 60000;
+  var DIAS = ['domingo', 'lunes', 'martes', 'miércoles', 'jueves', 'viernes', 'sábado'];
+  var MESES = ['enero', 'febrero', 'marzo', 'abril', 'mayo', 'junio', 'julio', 'agosto',
+               'septiembre', 'octubre', 'noviembre', 'diciembre'];
+  var FECHA = /^(\d{4})-(\d{2})-(\d{2})$/;
+  var HORA = /^([01]\d|2[0-3]):([0-5]\d)$/;
+
+  // --- Times, all local -------------------------------------------------------------------
+
+  function dos(n) { return (n < 10 ? '0' : '') + n; }
+  function dia(ms) {
+    var d = new Date(ms);
+    return d.getFullYear() + '-' + dos(d.getMonth() + 1) + '-' + dos(d.getDate());
+  }
+  function hora(ms) {
+    var d = new Date(ms);
+    return dos(d.getHours()) + ':' + dos(d.getMinutes());
+  }
+  function esFecha(f) { return typeof f === 'string' && FECHA.test(f); }
+  function esHora(h) { return typeof h === 'string' && HORA.test(h); }
+  // Local midnight of a day, plus a time of that day; NaN when either is not well formed.
+  function instante(fecha, hm) {
+    var f = esFecha(fecha) ? FECHA.exec(fecha) : null;
+    if (!f) return NaN;
+    var h = 0, m = 0;
+    if (hm !== undefined && hm !== '') {
+      var x = esHora(hm) ? HORA.exec(hm) : null;
+      if (!x) return NaN;
+      h = +x[1]; m = +x[2];
+    }
+    return new Date(+f[1], +f[2] - 1, +f[3], h, m).getTime();
+  }
+  function sumaDias(fecha, n) {
+    var f = FECHA.exec(fecha);
+    return dia(new Date(+f[1], +f[2] - 1, +f[3] + n, 12).getTime());
+  }
+  // Whole days from one date to another (daylight-saving days count as one).
+  function entre(desde, hasta) {
+    return Math.round((instante(hasta) - instante(desde)) / DIA);
+  }
+  function lunes(fecha) {
+    var wd = new Date(instante(fecha)).getDay();
+    return sumaDias(fecha, -((wd + 6) % 7));
+  }
+  function diaLargo(ms) {
+    var d = new Date(ms);
+    return DIAS[d.getDay()] + ' ' + d.getDate() + ' de ' + MESES[d.getMonth()];
+  }
+  function duracion(min) {
+    if (min < 60) return min + ' min';
+    var h = Math.floor(min / 60), m = min % 60;
+    return h + ' h' + (m ? ' ' + m + ' min' : '');
+  }
+  function cuandoEvento(ini, fin, ahora) {
+    if (ahora < ini) return 'en ' + duracion(Math.ceil((ini - ahora) / MINUTO));
+    if (ahora < fin) return 'ahora';
+    return 'terminado';
+  }
+  function cuandoDias(n) {
+    if (n === 0) return 'hoy';
+    if (n === 1) return 'mañana';
+    if (n === -1) return 'ayer';
+    return n > 0 ? 'en ' + n + ' días' : 'hace ' + -n + ' días';
+  }
+
+  // --- Reading the document defensively: the page owns it, but files get edited by hand ---
+
+  function lee(texto) {
+    try {
+      var d = JSON.parse(texto);
+      return d && typeof d === 'object' && !Array.isArray(d) ? d : null;
+    } catch (e) { return null; }
+  }
+  function lista(x) { return Array.isArray(x) ? x : []; }
+  function obj(x) { return x && typeof x === 'object' && !Array.isArray(x) ? x : {}; }
+  function txt(x) { return typeof x === 'string' ? x : (typeof x === 'number' ? String(x) : ''); }
+  function num(x) { return typeof x === 'number' && isFinite(x) ? x : 0; }
+  function entero(x) { return Math.trunc(num(x)); }
+  function nombreTarea(t) { return txt(t.t) || txt(t.texto); }
+
+  // --- The day summary ---------------------------------------------------------------------
+
+  // The day's own events and the desktop's (the calendar mirror), in time order.
+  function eventosDe(d, hoy, ahora, apple) {
+    var todos = [];
+    lista(d.eventos).forEach(function (e) {
+      e = obj(e);
+      if (e.fecha !== hoy) return;
+      var todoDia = !!e.todoDia || !esHora(e.ini);
+      var ini = todoDia ? '00:00' : e.ini;
+      var fin = todoDia ? '23:59' : (esHora(e.fin) && e.fin >= ini ? e.fin : ini);
+      todos.push({ id: txt(e.id), t: txt(e.t), fecha: hoy, ini: ini, fin: fin,
+                   tipo: txt(e.tipo) || 'estrella', sub: txt(e.lugar) || txt(e.sub),
+                   ms: instante(hoy, ini), hasta: instante(hoy, fin) });
+    });
+    var ocultas = lista(d.ocultas);
+    lista(apple).forEach(function (a) {
+      a = obj(a);
+      if (a.fecha !== hoy || ocultas.indexOf(a.id) >= 0) return;
+      var ini = esHora(a.ini) ? a.ini : '00:00';
+      var fin = esHora(a.fin) ? a.fin : '23:59';
+      todos.push({ id: txt(a.id), t: txt(a.t), fecha: hoy, ini: ini, fin: fin, tipo: 'apple',
+                   sub: txt(a.lugar), ms: instante(hoy, ini), hasta: instante(hoy, fin) });
+    });
+    todos.sort(function (a, b) { return a.ms - b.ms || (a.t < b.t ? -1 : a.t > b.t ? 1 : 0); });
+    return todos.map(function (e) {
+      return { id: e.id, t: e.t, fecha: e.fecha, ini: e.ini, fin: e.fin, tipo: e.tipo,
+               sub: e.sub, cuando: cuandoEvento(e.ms, e.hasta + MINUTO, ahora), ms: e.ms };
+    });
+  }
+
+  // Today's tasks: the overdue, today's and undated ones still to do, then those done today.
+  function tareasDe(d, hoy) {
+    var atrasadas = [], hoyes = [], sinFecha = [], hechas = [];
+    lista(d.tareas).forEach(function (t) {
+      t = obj(t);
+      var fecha = esFecha(t.fecha) ? t.fecha : '';
+      var r = { id: txt(t.id), t: nombreTarea(t), hecha: !!t.hecha, atrasada: false,
+                hora: esHora(t.hora) ? t.hora : '' };
+      if (r.hecha) {
+        if (typeof t.hechaEn === 'number' && dia(t.hechaEn) === hoy) hechas.push(r);
+      } else if (!fecha) {
+        sinFecha.push(r);
+      } else if (fecha < hoy) {
+        r.atrasada = true;
+        atrasadas.push(r);
+      } else if (fecha === hoy) {
+        hoyes.push(r);
+      }
+    });
+    hoyes.sort(function (a, b) { return (a.hora || '99') < (b.hora || '99') ? -1 : 1; });
+    return atrasadas.concat(hoyes, sinFecha, hechas);
+  }
+
+  // Consecutive days done, ending today, or yesterday while today is still open.
+  function racha(hechos, hoy) {
+    var vistos = {};
+    lista(hechos).forEach(function (f) { if (esFecha(f)) vistos[f] = true; });
+    var f = vistos[hoy] ? hoy : sumaDias(hoy, -1);
+    var n = 0;
+    while (vistos[f]) { n++; f = sumaDias(f, -1); }
+    return n;
+  }
+
+  function habitosDe(d, hoy) {
+    return lista(d.habitos).map(function (h) {
+      h = obj(h);
+      return { id: txt(h.id), t: txt(h.t), icono: txt(h.icono) || 'estrella',
+               ok: lista(h.hechos).indexOf(hoy) >= 0, racha: racha(h.hechos, hoy) };
+    });
+  }
+
+  // The gym week, Monday to Sunday; the streak counts whole weeks that met the goal.
+  function gymDe(d, hoy) {
+    var g = obj(d.gym);
+    var hechos = {};
+    lista(g.hechos).forEach(function (f) { if (esFecha(f)) hechos[f] = true; });
+    var plan = lista(g.plan).slice(0, 7).map(function (x) { return !!x; });
+    while (plan.length < 7) plan.push(false);
+    var objetivo = Math.max(0, entero(g.objetivo));
+    var primero = lunes(hoy);
+    var semana = [];
+    for (var i = 0; i < 7; i++) semana.push(!!hechos[sumaDias(primero, i)]);
+    var cuenta = function (desde) {
+      var n = 0;
+      for (var j = 0; j < 7; j++) if (hechos[sumaDias(desde, j)]) n++;
+      return n;
+    };
+    var n = 0;
+    if (objetivo > 0) {
+      var s = cuenta(primero) >= objetivo ? primero : sumaDias(primero, -7);
+      while (cuenta(s) >= objetivo && n < 520) { n++; s = sumaDias(s, -7); }
+    }
+    return { rutina: txt(g.rutina), hecho: !!hechos[hoy], semana: semana, plan: plan,
+             racha: n, objetivo: objetivo };
+  }
+
+  // Money still to collect, this month's income, and the month's goal.
+  function dineroDe(d, hoy) {
+    var m = obj(d.dinero);
+    var mes = hoy.slice(0, 7);
+    var porCobrar = 0, ingresos = 0;
+    lista(m.cobros).forEach(function (c) {
+      c = obj(c);
+      var importe = num(c.importe);
+      if (!c.cobrado) porCobrar += importe;
+      else if (txt(c.cobradoEl).slice(0, 7) === mes) ingresos += importe;
+    });
+    return { porCobrar: porCobrar, ingresos: ingresos, meta: num(m.meta) };
+  }
+
+  // Every open delivery of every project, soonest first.
+  function entregasDe(d, hoy) {
+    var todas = [];
+    lista(d.proyectos).forEach(function (p) {
+      p = obj(p);
+      lista(p.entregas).forEach(function (e) {
+        e = obj(e);
+        var avance = Math.min(1, Math.max(0, num(e.avance)));
+        if (avance >= 1 || e.hecha || !esFecha(e.fecha)) return;
+        var dias = entre(hoy, e.fecha);
+        todas.push({ id: txt(e.id), t: txt(e.t), sub: txt(p.nombre), cuando: cuandoDias(dias),
+                     dias: dias, avance: avance });
+      });
+    });
+    todas.sort(function (a, b) { return a.dias - b.dias; });
+    return todas;
+  }
+
+  function doradaDe(d, hoy) {
+    var reglas = lista(d.doradas).filter(function (r) { return typeof r === 'string' && r; });
+    if (!reglas.length) return '';
+    return reglas[((entre('2000-01-01', hoy) % reglas.length) + reglas.length) % reglas.length];
+  }
+
+  // Reminders from now to the same time tomorrow: events with a warning and timed tasks.
+  function avisosDe(d, ahora) {
+    var hasta = ahora + DIA;
+    var avisos = [];
+    lista(d.eventos).forEach(function (e) {
+      e = obj(e);
+      if (typeof e.aviso !== 'number' || !(e.aviso >= 0) || !esHora(e.ini)) return;
+      var ms = instante(e.fecha, e.ini) - e.aviso * MINUTO;
+      if (!(ms >= ahora && ms < hasta)) return;
+      var cuerpo = (e.aviso ? 'En ' + duracion(e.aviso) + ', a las ' : 'A las ') + e.ini +
+                   (txt(e.lugar) ? ' · ' + e.lugar : '');
+      avisos.push({ id: 'evento-' + txt(e.id), t: txt(e.t), cuerpo: cuerpo, ir: 'agenda', ms: ms });
+    });
+    lista(d.tareas).forEach(function (t) {
+      t = obj(t);
+      if (t.hecha || !esHora(t.hora)) return;
+      var ms = instante(esFecha(t.fecha) ? t.fecha : dia(ahora), t.hora);
+      if (!(ms >= ahora && ms < hasta)) return;
+      avisos.push({ id: 'tarea-' + txt(t.id), t: nombreTarea(t), cuerpo: 'Tarea para las ' + t.hora,
+                    ir: 'tareas', ms: ms });
+    });
+    avisos.sort(function (a, b) { return a.ms - b.ms; });
+    return avisos;
+  }
+
+  // The running timer, and the minutes timed today per item (a timer across midnight counts
+  // from midnight).
+  function cronosDe(d, hoy, ahora) {
+    var desde = instante(hoy), hasta = desde + DIA;
+    var corriendo = null, porNombre = {}, orden = [];
+    lista(d.cronos).forEach(function (c) {
+      c = obj(c);
+      var ini = num(c.ini);
+      var fin = typeof c.fin === 'number' ? c.fin : null;
+      if (!ini) return;
+      if (fin === null && (!corriendo || ini > corriendo.ms)) {
+        corriendo = { id: txt(c.id), t: txt(c.t), ms: ini };
+      }
+      var a = Math.max(ini, desde), b = Math.min(fin === null ? ahora : fin, hasta);
+      if (b <= a) return;
+      var t = txt(c.t);
+      if (!porNombre[t]) { porNombre[t] = { id: txt(c.id), t: t, ms: 0 }; orden.push(t); }
+      porNombre[t].ms += b - a;
+      porNombre[t].id = txt(c.id);
+    });
+    return {
+      crono: corriendo,
+      cronos: orden.map(function (t) {
+        var c = porNombre[t];
+        return { id: c.id, t: c.t, min: Math.floor(c.ms / MINUTO) };
+      })
+    };
+  }
+
+  // The summary as an object, for the page; resumen() gives its text to the host.
+  function resumenDe(d, ahora, apple) {
+    d = obj(d);
+    var hoy = dia(ahora);
+    var eventos = eventosDe(d, hoy, ahora, apple);
+    var siguiente = null;
+    for (var i = 0; i < eventos.length; i++) {
+      if (eventos[i].ms > ahora) { siguiente = eventos[i]; break; }
+    }
+    var c = cronosDe(d, hoy, ahora);
+    return {
+      fecha: hoy,
+      dia: diaLargo(ahora),
+      siguiente: siguiente,
+      eventos: eventos,
+      tareas: tareasDe(d, hoy),
+      habitos: habitosDe(d, hoy),
+      gym: gymDe(d, hoy),
+      dinero: dineroDe(d, hoy),
+      entregas: entregasDe(d, hoy),
+      dorada: doradaDe(d, hoy),
+      avisos: avisosDe(d, ahora),
+      ocultas: lista(d.ocultas).filter(function (x) { return typeof x === 'string'; }),
+      crono: c.crono,
+      cronos: c.cronos
+    };
+  }
+
+  // --- Toggles from the tray ------------------------------------------------------------------
+
+  function nuevoId(ahora) {
+    return 'c' + Math.floor(ahora).toString(36) + Math.floor(Math.random() * 1e6).toString(36);
+  }
+
+  // Changes the document in place; true when something changed.
+  function alternaEn(d, tipo, id, ahora) {
+    if (tipo === 'tarea') {
+      var t = lista(d.tareas).filter(function (x) { return txt(obj(x).id) === id; })[0];
+      if (!t) return false;
+      t.hecha = !t.hecha;
+      if (t.hecha) t.hechaEn = ahora; else delete t.hechaEn;
+      return true;
+    }
+    if (tipo === 'crono') {
+      var cronos = lista(d.cronos);
+      var corriendo = cronos.filter(function (c) { return obj(c).ini && obj(c).fin == null; });
+      var este = id ? cronos.filter(function (c) { return txt(obj(c).id) === id; })[0] : null;
+      if (este && este.fin == null) { este.fin = ahora; return true; }
+      if (!este && id === '' && corriendo.length) {
+        corriendo.forEach(function (c) { c.fin = ahora; });
+        return true;
+      }
+      if (este) {
+        // A stopped timer starts again as a new one for the same item; one runs at a time.
+        corriendo.forEach(function (c) { c.fin = ahora; });
+        if (!Array.isArray(d.cronos)) d.cronos = cronos;
+        d.cronos.push({ id: nuevoId(ahora), t: txt(este.t), ini: ahora, fin: null });
+        return true;
+      }
+    }
+    return false;
+  }
+
+  // --- Items for the desktop's calendar --------------------------------------------------------
+
+  function paraAppleDe(d, ahora) {
+    var hoy = dia(ahora);
+    var desde = sumaDias(hoy, -7), hasta = sumaDias(hoy, 200);
+    var items = [];
+    lista(obj(d).eventos).forEach(function (e) {
+      e = obj(e);
+      if (!txt(e.id) || !esFecha(e.fecha) || e.fecha < desde || e.fecha > hasta) return;
+      if (e.copiar === false) return;
+      var todoDia = !!e.todoDia || !esHora(e.ini);
+      var ini = todoDia ? '00:00' : e.ini;
+      var fin = todoDia ? '23:59' : (esHora(e.fin) && e.fin >= ini ? e.fin : ini);
+      items.push({ id: txt(e.id), t: txt(e.t), fecha: e.fecha, ini: ini, fin: fin,
+                   lugar: txt(e.lugar) });
+    });
+    return items;
+  }
+
+  var N = {
+    // Host entry points: texts in, text out.
+    resumen: function (datos, ahora, apple) {
+      var a = null;
+      try { a = JSON.parse(apple); } catch (e) { a = null; }
+      return JSON.stringify(resumenDe(lee(datos), +ahora, lista(a)));
+    },
+    // The new document; the same text when nothing changes or the text is not a document.
+    alterna: function (datos, tipo, id, ahora) {
+      var d = lee(datos);
+      if (!d || !alternaEn(d, String(tipo), String(id), +ahora)) return String(datos);
+      d.rev = Math.trunc(num(d.rev)) + 1;
+      return JSON.stringify(d);
+    },
+    paraApple: function (datos, ahora) {
+      return JSON.stringify(paraAppleDe(lee(datos), +ahora));
+    },
+
+    // The same work on objects, for the page, which holds the document parsed.
+    resumenDe: resumenDe,
+    alternaEn: alternaEn,
+    paraAppleDe: paraAppleDe,
+    fechas: { dia: dia, hora: hora, instante: instante, sumaDias: sumaDias, entre: entre,
+              lunes: lunes, diaLargo: diaLargo, duracion: duracion, cuandoDias: cuandoDias,
+              esFecha: esFecha, esHora: esHora, DIAS: DIAS, MESES: MESES },
+    racha: racha,
+    nuevoId: nuevoId
+  };
+  return N;
+})();
+
+if (typeof module === 'object' && module && module.exports) module.exports = N;

@@ -1,0 +1,129 @@
+'use strict';
+// Ajustes: the calendars, the start at login, the AI keys, the data itself, the version.
+(function (O) {
+  const { h, F } = O;
+  let estado = null;
+  let nueva = '';
+
+  async function lee() {
+    const r = await O.pide({ que: 'estado' });
+    estado = r.falta || r.error ? { falta: true } : r;
+    if (O.vistaActual() === 'ajustes') O.dibuja();
+  }
+
+  // Dotted versions compared number by number: 1.10 is newer than 1.9.
+  O.masNueva = function (v, actual) {
+    const a = String(v).split('.').map((x) => parseInt(x, 10) || 0);
+    const b = String(actual).split('.').map((x) => parseInt(x, 10) || 0);
+    for (let i = 0; i < Math.max(a.length, b.length); i++) {
+      if ((a[i] || 0) !== (b[i] || 0)) return (a[i] || 0) > (b[i] || 0);
+    }
+    return false;
+  };
+
+  async function interruptor(que, si) {
+    const r = await O.pide({ que, si });
+    if (r.error) O.aviso(r.error, 'error');
+    await lee();
+  }
+
+  async function conecta(ia, si) {
+    const r = await O.pide({ que: 'iaConecta', ia, si });
+    if (r.error) O.aviso(r.error, 'error');
+    else if (r.ok) O.aviso(si ? 'Conectada' : 'Clave borrada');
+    O.olvidaModelos();
+    await lee();
+  }
+
+  async function exporta() {
+    const r = await O.pide({ que: 'exporta', json: JSON.stringify(O.datos), nombre: 'orvesta-' + F.dia(Date.now()) + '.json' });
+    if (r.ok) O.aviso('Datos exportados');
+    else if (r.error) O.aviso('No se han podido exportar: ' + r.error, 'error');
+  }
+
+  async function importa() {
+    const r = await O.pide({ que: 'importa' });
+    if (r.falta) { O.aviso(r.error, 'error'); return; }
+    if (r.json === '' || r.json === undefined) return; // cancelled
+    let d = null;
+    try { d = r.json === 'no' ? null : JSON.parse(r.json); } catch (e) { d = null; }
+    if (!d || typeof d !== 'object' || Array.isArray(d)) { O.aviso('Ese archivo no se puede leer como datos de Orvesta.', 'error'); return; }
+    if (!(await O.pregunta('Los datos del archivo sustituirán a los de ahora. ¿Seguir?', 'Importar'))) return;
+    await respalda('No se ha hecho la copia de seguridad: no se importa nada. ') && (O.sustituye(d), O.aviso('Datos importados'));
+  }
+
+  // A copy of today's data in the backups folder; false (and the user told) when it failed.
+  async function respalda(prefijo) {
+    const r = await O.pide({ que: 'respalda', json: JSON.stringify(O.datos) });
+    if (r.ok) return true;
+    O.aviso(prefijo + (r.error || ''), 'error');
+    return false;
+  }
+
+  async function deCero() {
+    if (!(await O.pregunta('Se guardará una copia de tus datos en la carpeta de copias y empezarás con todo vacío. ¿Seguir?', 'Empezar de cero'))) return;
+    if (!(await respalda('No se ha podido hacer la copia, así que no se borra nada: '))) return;
+    O.sustituye(O.vacio());
+    O.borradores.clear();
+    O.aviso('Empiezas de cero. La copia está en la carpeta de copias.');
+  }
+
+  async function version() {
+    nueva = 'Buscando…'; O.dibuja();
+    const r = await O.pide({ que: 'version' });
+    const actual = estado && estado.version;
+    if (r.falta || !r.v) nueva = 'No se ha podido comprobar ahora.';
+    else if (actual && O.masNueva(r.v, actual)) nueva = 'Hay una versión nueva: ' + r.v;
+    else nueva = 'Tienes la última versión.';
+    O.dibuja();
+  }
+
+  function casilla(clave, texto, activa, alCambiar, desactivada) {
+    return [h('label', { htmlFor: 'aj-' + clave }, texto),
+            h('input', { type: 'checkbox', id: 'aj-' + clave, checked: !!activa, disabled: !!desactivada,
+                         onchange: (e) => alCambiar(e.target.checked) })];
+  }
+
+  O.vistas.ajustes = {
+    titulo: 'Ajustes', icono: '⚙',
+    alEntrar() { nueva = ''; lee(); }, // the host's settings may have changed meanwhile
+    pinta() {
+      if (!estado) { lee(); estado = { cargando: true }; }
+      const e = estado;
+      const ias = Array.isArray(e.ias) ? e.ias : [];
+      const g = O.datos.gym;
+      const reglas = h('textarea', { rows: 4, value: O.datos.doradas.join('\n'), 'aria-label': 'Reglas de oro, una por línea', dataset: { campo: 'aj-doradas' },
+        oninput: (ev) => O.cambia((d) => { d.doradas = ev.target.value.split('\n').map((x) => x.trim()).filter(Boolean); }, false) });
+      return h('div',
+        h('h1', { tabIndex: -1 }, 'Ajustes'),
+        e.falta ? h('p.sub', 'Esta versión de Orvesta aún no informa de sus ajustes.') : null,
+        O.seccion('Escritorio', h('div.opciones',
+          casilla('calendario', 'Ver y copiar en los calendarios del escritorio', e.cal, (si) => interruptor('calendario', si), e.falta || e.cargando),
+          casilla('inicio', 'Abrir Orvesta al iniciar la sesión', e.inicio, (si) => interruptor('inicio', si), e.falta || e.cargando))),
+        O.seccion('Inteligencia artificial', h('div.opciones', O.IAS.map(([k, n]) => {
+          const con = k === 'ollama' || ias.includes(k);
+          return [h('span', n, h('span.suave', k === 'ollama' ? ' · en este ordenador' : con ? ' · conectada' : ' · sin conectar')),
+            h('div.fila', k === 'ollama' ? h('button.mini', { type: 'button', onclick: () => conecta(k, true) }, 'Probar')
+              : con ? h('button.mini.peligro', { type: 'button', onclick: () => conecta(k, false) }, 'Quitar la clave')
+                    : h('button.mini', { type: 'button', onclick: () => conecta(k, true) }, 'Conectar'))];
+        }))),
+        O.seccion('Gimnasio', h('div.fila',
+          h('input', { type: 'text', value: g.rutina, placeholder: 'Rutina', 'aria-label': 'Rutina', dataset: { campo: 'aj-rutina' },
+            oninput: (ev) => O.cambia(() => { g.rutina = ev.target.value; }, false) }),
+          'Días por semana:', h('input', { type: 'number', min: 0, max: 7, value: g.objetivo, 'aria-label': 'Días por semana',
+            onchange: (ev) => O.cambia(() => { g.objetivo = Math.max(0, Math.min(7, parseInt(ev.target.value, 10) || 0)); }) })),
+          h('div.fila', ['L', 'M', 'X', 'J', 'V', 'S', 'D'].map((l, i) => h('label.fila',
+            h('input', { type: 'checkbox', checked: !!g.plan[i], 'aria-label': 'Toca el ' + F.DIAS[(i + 1) % 7],
+              onchange: (ev) => O.cambia(() => { g.plan[i] = ev.target.checked; }) }), l)))),
+        O.seccion('Reglas de oro', h('p.suave', 'Una por línea; cada día Hoy muestra una.'), reglas),
+        O.seccion('Tus datos', h('div.fila',
+          h('button', { type: 'button', onclick: exporta }, 'Exportar…'),
+          h('button', { type: 'button', onclick: importa }, 'Importar…'),
+          h('button.peligro', { type: 'button', onclick: deCero }, 'Empezar de cero…'))),
+        O.seccion('Versión', h('div.fila',
+          h('span', e.version ? 'Orvesta ' + e.version : 'Orvesta'),
+          h('button.mini', { type: 'button', onclick: version }, 'Buscar actualizaciones'),
+          nueva ? h('span.suave', nueva) : null)));
+    },
+  };
+})(window.O);

@@ -1,0 +1,38 @@
+'use strict';
+// Capturar: what the hot key, the selection and the orvesta links bring, to sort out later.
+(function (O) {
+  const { h, F } = O;
+
+  O.apunta = function (texto) {
+    const t = String(texto || '').trim();
+    if (!t) return false;
+    O.cambia((d) => d.capturas.unshift({ id: O.id(), t, ms: Date.now() }));
+    return true;
+  };
+
+  function quita(c) { O.cambia((d) => { d.capturas = d.capturas.filter((x) => x !== c); }); }
+
+  O.vistas.captura = {
+    titulo: 'Capturar', icono: '✎',
+    pinta() {
+      const campo = O.campo('captura-t', { placeholder: 'Apunta lo que sea y pulsa Intro', 'aria-label': 'Apuntar', 'data-primero': true });
+      const capturas = O.datos.capturas.filter((c) => c && typeof c.t === 'string');
+      return h('div',
+        h('h1', { tabIndex: -1 }, 'Capturar'),
+        h('p.sub', 'Ctrl+Alt+N desde cualquier sitio, o un enlace orvesta://apunta?texto=…'),
+        h('form.fila.tarjeta', { onsubmit: (e) => {
+          e.preventDefault();
+          if (O.apunta(campo.value)) { campo.value = ''; O.olvida('captura-t'); }
+        } }, campo, h('button.primario', 'Apuntar')),
+        O.seccion('Apuntado · ' + capturas.length, capturas.length ? h('ul.lista', { id: 'capturas' }, capturas.map((c) => h('li',
+          h('span.crece.texto', c.t),
+          h('span.suave', F.dia(c.ms) === F.dia(Date.now()) ? F.hora(c.ms) : F.dia(c.ms)),
+          h('button.mini', { type: 'button', onclick: () => { O.nuevaTarea(c.t); quita(c); O.aviso('Ahora es una tarea'); } }, 'A tareas'),
+          h('button.mini', { type: 'button', onclick: () => {
+            O.borradores.set('agenda-t', c.t); quita(c); O.ir('agenda');
+          } }, 'A la agenda'),
+          h('button.icono', { type: 'button', title: 'Borrar', onclick: () => quita(c) }, '✕'))))
+          : O.vacia('Nada por ordenar.')));
+    },
+  };
+})(window.O);

@@ -1,0 +1,132 @@
+'use strict';
+// Tareas: every task, by when it is due; the text is edited in place, photos attached.
+(function (O) {
+  const { h, F } = O;
+  const TANDA = 200; // rows drawn at once; the rest on request
+  let cuantas = TANDA;
+  let verHechas = false;
+  const fotos = new Map(); // photo id -> data URL, once read
+
+  O.nuevaTarea = function (texto, fecha = '', hora = '') {
+    const t = String(texto || '').trim();
+    if (!t) return false;
+    O.cambia((d) => d.tareas.unshift({ id: O.id(), t, fecha, hora, hecha: false, creada: Date.now() }));
+    return true;
+  };
+  O.marcaTarea = (id) => O.cambia((d) => N.alternaEn(d, 'tarea', id, Date.now()));
+
+  function buscaTarea(id) { return O.datos.tareas.find((t) => t && t.id === id); }
+
+  // A photo from the picker, as a JPEG no larger than the screen needs.
+  async function ponFoto(tarea, archivo) {
+    const url = await new Promise((res, rej) => {
+      const lector = new FileReader();
+      lector.onload = () => res(lector.result);
+      lector.onerror = () => rej(lector.error);
+      lector.readAsDataURL(archivo);
+    });
+    const img = await new Promise((res, rej) => {
+      const i = new Image();
+      i.onload = () => res(i);
+      i.onerror = () => rej(new Error('imagen no válida'));
+      i.src = url;
+    });
+    const escala = Math.min(1, 1600 / Math.max(img.width, img.height));
+    const lienzo = document.createElement('canvas');
+    lienzo.width = Math.round(img.width * escala);
+    lienzo.height = Math.round(img.height * escala);
+    lienzo.getContext('2d').drawImage(img, 0, 0, lienzo.width, lienzo.height);
+    const data = lienzo.toDataURL('image/jpeg', 0.85);
+    const id = 'f' + O.id();
+    const r = await O.pide({ que: 'guardaFoto', id, data });
+    if (!r.ok) { O.aviso('No se ha podido guardar la foto: ' + (r.error || ''), 'error'); return; }
+    fotos.set(id, data);
+    // The document may have been replaced meanwhile: the task is looked up afresh.
+    const actual = buscaTarea(tarea.id);
+    if (!actual) { O.pide({ que: 'borraFoto', id }); return; }
+    const viejo = actual.foto;
+    O.cambia(() => { actual.foto = id; });
+    if (viejo) O.pide({ que: 'borraFoto', id: viejo });
+  }
+
+  function quitaFoto(tarea) {
+    const id = tarea.foto;
+    O.cambia(() => { delete tarea.foto; });
+    if (id) { fotos.delete(id); O.pide({ que: 'borraFoto', id }); }
+  }
+
+  function miniatura(tarea) {
+    const img = h('img.foto', { alt: 'Foto de la tarea' });
+    if (fotos.has(tarea.foto)) img.src = fotos.get(tarea.foto);
+    else O.pide({ que: 'foto', id: tarea.foto }).then((r) => {
+      if (r.data) { fotos.set(tarea.foto, r.data); img.src = r.data; } else img.alt = 'Foto no disponible';
+    });
+    return img;
+  }
+
+  function fila(t, hoy) {
+    const selector = h('input', { type: 'file', accept: 'image/*', hidden: true,
+      onchange: () => { if (selector.files[0]) ponFoto(t, selector.files[0]).catch((e) => O.aviso(e.message, 'error')); } });
+    const atrasada = !t.hecha && t.fecha && t.fecha < hoy;
+    return h('li', { className: (t.hecha ? 'hecha' : '') + (atrasada ? ' atrasada' : '') },
+      h('input', { type: 'checkbox', checked: !!t.hecha, 'aria-label': 'Hecha', onchange: () => O.marcaTarea(t.id) }),
+      t.foto ? miniatura(t) : null,
+      h('input.texto.crece', { type: 'text', value: t.t || t.texto || '', dataset: { campo: 'tarea-' + t.id },
+        'aria-label': 'Texto de la tarea',
+        // The model takes every keystroke; only the store is scheduled, nothing is redrawn.
+        oninput: (e) => O.cambia(() => { t.t = e.target.value; }, false) }),
+      h('input', { type: 'date', value: t.fecha || '', 'aria-label': 'Fecha', className: 'fecha',
+        onchange: (e) => O.cambia(() => { t.fecha = e.target.value; }) }),
+      h('input', { type: 'time', value: t.hora || '', 'aria-label': 'Hora',
+        onchange: (e) => O.cambia(() => { t.hora = e.target.value; }) }),
+      selector,
+      t.foto ? h('button.icono', { type: 'button', title: 'Quitar la foto', onclick: () => quitaFoto(t) }, 'Sin foto')
+             : h('button.icono', { type: 'button', title: 'Añadir una foto', onclick: () => selector.click() }, 'Foto'),
+      h('button.icono', { type: 'button', title: 'Borrar la tarea', onclick: () => {
+        O.cambia((d) => { d.tareas = d.tareas.filter((x) => x !== t); });
+        if (t.foto) O.pide({ que: 'borraFoto', id: t.foto });
+      } }, '✕'));
+  }
+
+  O.vistas.tareas = {
+    titulo: 'Tareas', icono: '✓',
+    pinta() {
+      const hoy = F.dia(Date.now());
+      const todas = O.datos.tareas.filter((t) => t && typeof t === 'object');
+      const grupos = [['Atrasadas', []], ['Hoy', []], ['Próximas', []], ['Sin fecha', []]];
+      const hechas = [];
+      for (const t of todas) {
+        if (t.hecha) hechas.push(t);
+        else if (!t.fecha) grupos[3][1].push(t);
+        else if (t.fecha < hoy) grupos[0][1].push(t);
+        else if (t.fecha === hoy) grupos[1][1].push(t);
+        else grupos[2][1].push(t);
+      }
+      grupos[2][1].sort((a, b) => (a.fecha < b.fecha ? -1 : a.fecha > b.fecha ? 1 : 0));
+      const texto = O.campo('tareas-nueva', { placeholder: 'Qué hay que hacer', 'aria-label': 'Nueva tarea', 'data-primero': true });
+      const fecha = h('input', { type: 'date', 'aria-label': 'Para cuándo' });
+      const hora = h('input', { type: 'time', 'aria-label': 'A qué hora' });
+      let quedan = cuantas;
+      const secciones = grupos.filter(([, l]) => l.length).map(([nombre, l]) => {
+        const vistas = l.slice(0, Math.max(0, quedan));
+        quedan -= vistas.length;
+        return O.seccion(nombre + ' · ' + l.length, h('ul.lista', vistas.map((t) => fila(t, hoy))));
+      });
+      const pendientes = grupos.reduce((n, [, l]) => n + l.length, 0);
+      return h('div',
+        h('h1', { tabIndex: -1 }, 'Tareas'),
+        h('p.sub', pendientes + (pendientes === 1 ? ' pendiente' : ' pendientes')),
+        h('form.fila.tarjeta', { onsubmit: (e) => {
+          e.preventDefault();
+          if (O.nuevaTarea(texto.value, fecha.value, hora.value)) { texto.value = ''; O.olvida('tareas-nueva'); }
+        } }, texto, fecha, hora, h('button.primario', 'Añadir')),
+        secciones.length ? secciones : O.vacia('No hay tareas pendientes.'),
+        pendientes > cuantas ? h('button', { type: 'button', onclick: () => { cuantas += TANDA * 5; O.dibuja(); } },
+          'Mostrar ' + Math.min(TANDA * 5, pendientes - cuantas) + ' más') : null,
+        hechas.length ? O.seccion('Hechas · ' + hechas.length,
+          h('button.mini', { type: 'button', 'aria-expanded': String(verHechas), onclick: () => { verHechas = !verHechas; O.dibuja(); } },
+            verHechas ? 'Ocultar' : 'Mostrar'),
+          verHechas ? h('ul.lista', hechas.slice(0, cuantas).map((t) => fila(t, hoy))) : null) : null);
+    },
+  };
+})(window.O);

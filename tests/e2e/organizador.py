@@ -1,0 +1,82 @@
+"""The organizer that Orvesta ships (resources/), run by the real program under Xvfb.
+
+The shipped page is copied whole and given one extra script, the probe: it reports the load
+and runs the test's scripts (Orvesta.evalua), as the test page does, while every page function
+stays the organizer's own.
+"""
+
+import os
+import shutil
+import tempfile
+
+from escritorio import AQUI, ConEscritorio
+
+RECURSOS = os.path.join(AQUI, "..", "..", "resources")
+
+SONDA = r"""'use strict';
+(function () {
+  const base = 'http://127.0.0.1:' + window.PUERTO;
+  const informa = async (o) => {
+    const cuerpo = JSON.stringify(o);
+    for (let i = 0; ; i++) {
+      try { await fetch(base + '/informe', { method: 'POST', body: cuerpo }); return; }
+      catch (e) { if (i > 50) throw e; await new Promise((r) => setTimeout(r, 100)); }
+    }
+  };
+  window.informa = informa;
+  window.errores = [];
+  window.addEventListener('error', (e) => {
+    errores.push(String(e.message) + ' ' + e.filename + ':' + e.lineno);
+    informa({ tipo: 'error', texto: errores[errores.length - 1] });
+  });
+  window.espera = (ms) => new Promise((r) => setTimeout(r, ms));
+  window.hasta = async (condicion, ms = 15000) => {
+    const fin = Date.now() + ms;
+    for (;;) {
+      const v = condicion();
+      if (v) return v;
+      if (Date.now() > fin) throw new Error('no llegó: ' + condicion);
+      await espera(30);
+    }
+  };
+  const Asincrona = Object.getPrototypeOf(async function () {}).constructor;
+  async function ordenes() {
+    for (;;) {
+      let orden = null;
+      try { orden = await (await fetch(base + '/orden')).json(); } catch (e) { await espera(200); }
+      if (!orden) { await espera(50); continue; }
+      let valor;
+      try { valor = await new Asincrona(orden.js)(); }
+      catch (e) { valor = { error: String(e && e.message !== undefined ? e.message : e) }; }
+      informa({ tipo: 'resultado', n: orden.n, valor: valor === undefined ? null : valor });
+    }
+  }
+  window.addEventListener('load', async () => {
+    ordenes();
+    await hasta(() => document.body.dataset.listo, 60000);
+    informa({ tipo: 'cargada', pagina: 'index.html', ms: performance.now() });
+  });
+})();
+"""
+
+
+def pagina_del_organizador(destino):
+    """The shipped resources in `destino`, with the probe added to the page."""
+    shutil.copytree(RECURSOS, destino, dirs_exist_ok=True)  # links are copied as their files
+    indice = os.path.join(destino, "web", "index.html")
+    with open(indice, encoding="utf-8") as f:
+        html = f.read()
+    html = html.replace("<head>", '<head>\n<script src="puerto.js"></script>\n'
+                                  '<script src="sonda.js"></script>', 1)
+    with open(indice, "w", encoding="utf-8") as f:
+        f.write(html)
+    with open(os.path.join(destino, "web", "sonda.js"), "w", encoding="utf-8") as f:
+        f.write(SONDA)
+    return destino
+
+
+class ConOrganizador(ConEscritorio):
+    def organizador(self, **kw):
+        carpeta = tempfile.mkdtemp(prefix="orvesta-organizador-")
+        self.addCleanup(shutil.rmtree, carpeta, True)
+        return self.arranca(pagina=pagina_del_organizador(os.path.join(carpeta, "recursos")), **kw)
