@@ -48,7 +48,6 @@ from escritorio import Escritorio, Orvesta, espera  # noqa: E402
 
 # The tray tests' logic core: its summary carries the document's tasks and reminders.
 NUCLEO = os.path.join(RAIZ, "tests", "menubar", "recursos")
-VIGIA_SNI = os.path.join(RAIZ, "tests", "menubar", "vigia_sni.py")
 NOTIFICACIONES = "org.freedesktop.Notifications"
 SUPRESIONES = os.path.join(AQUI, "soak.supp")
 
@@ -283,13 +282,6 @@ class Panel(threading.Thread):
             bus.close()
 
 
-def elemento_de_bandeja(bus):
-    vigia = bus.get_object("org.kde.StatusNotifierWatcher", "/StatusNotifierWatcher")
-    lista = vigia.Get("org.kde.StatusNotifierWatcher", "RegisteredStatusNotifierItems",
-                      dbus_interface="org.freedesktop.DBus.Properties")
-    return str(lista[0]).split("/")[0] if lista else None
-
-
 def salir_desde_la_bandeja(bus, servicio):
     menu = dbus.Interface(bus.get_object(servicio, "/MenuBar"), "com.canonical.dbusmenu")
     menu.AboutToShow(dbus.Int32(0))
@@ -308,8 +300,8 @@ def salir_desde_la_bandeja(bus, servicio):
 class Recordatorios:
     def __init__(self, orvesta, pagina, bus):
         self.o, self.pagina = orvesta, pagina
-        self.servidor = dbus.Interface(bus.get_object(NOTIFICACIONES, "/org/freedesktop/Notifications"),
-                                       "org.freedesktop.DBus.Mock")
+        servidor = bus.get_object(NOTIFICACIONES, "/org/freedesktop/Notifications")
+        self.servidor = dbus.Interface(servidor, "org.freedesktop.DBus.Mock")
         self.cuenta = Cuenta()
         self.vuelta = 0
 
@@ -317,13 +309,14 @@ class Recordatorios:
         return sum(1 for c in self.servidor.GetCalls() if str(c[1]) == "GetCapabilities")
 
     def vueltas(self, cuantas, por_vuelta=10):
-        """`cuantas` stores: the even ones with `por_vuelta` new reminders, the odd ones with none."""
+        """`cuantas` stores: the even ones with `por_vuelta` new reminders, the odd ones none."""
         for _ in range(cuantas):
             con = self.vuelta % 2 == 0
             ahora = time.time() * 1000
             avisos = [{"id": f"a{self.vuelta}-{j}", "t": f"Aviso {self.vuelta}.{j}",
                        "cuerpo": "Dentro de un rato", "ir": "agenda",
-                       "ms": ahora + 2 * 3600_000 + j * 60_000} for j in range(por_vuelta)] if con else []
+                       "ms": ahora + 2 * 3600_000 + j * 60_000}
+                      for j in range(por_vuelta if con else 0)]
             refrescos = len(self.o.lineas_con("refresco"))
             preguntas = self.preguntas()
             if not self.pagina.guarda_una({"avisos": avisos}):
@@ -440,11 +433,6 @@ def guarda_salida(o):
         raise
 
 
-def servicio_de_prueba(entorno, *args):
-    return subprocess.Popen(["/usr/bin/python3", "-m", "dbusmock", "--session", *args],
-                            env=entorno, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-
-
 def ronda(o, pagina, registro, bus, servicio, recordatorios, guardas, por_segundo, segundos,
           aperturas, vueltas):
     """One pass of every kind: the stores with the outside writer and the panel alongside, then
@@ -479,7 +467,8 @@ def main():
     if args.solo:
         guardas, segundos, aperturas, vueltas = (
             n if args.solo == k else 0 for k, n in
-            (("guardas", guardas), ("fuera", segundos), ("bandeja", aperturas), ("avisos", vueltas)))
+            (("guardas", guardas), ("fuera", segundos), ("bandeja", aperturas),
+             ("avisos", vueltas)))
     extra = {"ASAN_OPTIONS": "detect_leaks=1", "UBSAN_OPTIONS": "print_stacktrace=1",
              "LSAN_OPTIONS": "print_suppressions=0:suppressions=" + SUPRESIONES}
     asan = biblioteca_asan(args.programa)
@@ -491,13 +480,11 @@ def main():
     fallos = []
 
     with Escritorio() as escritorio:
-        entorno = escritorio.entorno()
-        actores = [servicio_de_prueba(entorno, "--template", VIGIA_SNI),
-                   servicio_de_prueba(entorno, "--template", "notification_daemon")]
+        actores = [escritorio.vigia_del_panel(),
+                   escritorio.simulacro("--template", "notification_daemon")]
         bus = dbus.bus.BusConnection(escritorio.bus)
         try:
-            for nombre in ("org.kde.StatusNotifierWatcher", NOTIFICACIONES):
-                espera(lambda: bus.name_has_owner(nombre), que=nombre)
+            espera(lambda: bus.name_has_owner(NOTIFICACIONES), que=NOTIFICACIONES)
             registro = Registro()
             o = Orvesta(escritorio, programa=args.programa, pagina=NUCLEO, entorno=extra)
             o.escribe_datos(json.dumps({"rev": 1, "marca": "inicio", "previa": None,
@@ -506,7 +493,7 @@ def main():
             with o, guarda_salida(o):
                 o.espera_carga(plazo=120)
                 cargada = time.monotonic()
-                servicio = espera(lambda: elemento_de_bandeja(bus), 60, "el elemento de la bandeja")
+                servicio = escritorio.servicio_de_bandeja()
                 pagina = Pagina(o, registro)
                 pagina.empieza()
                 recordatorios = Recordatorios(o, pagina, bus)
@@ -538,8 +525,8 @@ def main():
     avisos = recordatorios.cuenta.hechas - calientes[1]
     print(f"soak{' (corto)' if args.corto else ''}: {time.monotonic() - comienzo:.0f} s, "
           f"programa {args.programa}")
-    print(f"  guardados seguidos desde la página: {hechas} (rechazados por una revisión de fuera, "
-          f"con el calentamiento: {pagina.rechazos})")
+    print(f"  guardados seguidos desde la página: {hechas} (rechazados por una revisión de "
+          f"fuera, con el calentamiento: {pagina.rechazos})")
     print(f"  reemplazos de fuera: {fuera.cuenta.hechas} en {segundos} s")
     print(f"  aperturas del menú de la bandeja: {panel.cuenta.hechas}")
     print(f"  recordatorios programados y cancelados: {avisos} en {vueltas} guardados")
@@ -558,7 +545,8 @@ def main():
               "sin cota)")
     else:
         if crece_anonima > COTA_ANONIMA:
-            fallos.append(f"la memoria anónima creció {crece_anonima} kB (cota {COTA_ANONIMA} kB)")
+            fallos.append(f"la memoria anónima creció {crece_anonima} kB "
+                          f"(cota {COTA_ANONIMA} kB)")
         if crece > COTA_MEMORIA:
             fallos.append(f"la memoria residente creció {crece} kB (cota {COTA_MEMORIA} kB)")
     if despues["fds"] - antes["fds"] > COTA_DESCRIPTORES:
