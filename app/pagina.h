@@ -3,6 +3,7 @@
 #include <webkit2/webkit2.h>
 
 #include <initializer_list>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -11,13 +12,12 @@ namespace orvesta {
 // One named string argument of a page function.
 using Argumento = std::pair<const char*, std::string_view>;
 
-// Calls a page function such as "externo(j)" in the main frame and the page's world, the
-// arguments handed over as named values (never pasted into the script). Its result and any
-// exception are ignored.
+// Calls a page function such as "externo(j)" in the main frame and the page's world. Its result
+// and any exception are ignored.
 void llamaPagina(WebKitWebView* web, const char* cuerpo, std::initializer_list<Argumento> args);
 
-// The named arguments as the page receives them: a floating dictionary of strings, every one
-// valid UTF-8 (odd bytes as U+FFFD).
-GVariant* argumentosPagina(std::initializer_list<Argumento> args);
+// The script that llamaPagina runs: each argument a constant of its name, written as a JSON
+// string literal (valid UTF-8, odd bytes as U+FFFD), then `cuerpo`.
+std::string guionPagina(const char* cuerpo, std::initializer_list<Argumento> args);
 
 }  // namespace orvesta

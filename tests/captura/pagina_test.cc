@@ -1,6 +1,7 @@
 #include "app/pagina.h"
 
 #include <gtest/gtest.h>
+#include <jsc/jsc.h>
 
 #include <string>
 #include <string_view>
@@ -12,11 +13,16 @@ namespace {
 
 using namespace std::string_view_literals;
 
-std::string argumento(std::string_view valor) {
-  Variante dic = variante(argumentosPagina({{"j", valor}}));
-  const char* t = nullptr;
-  if (!g_variant_lookup(dic.get(), "j", "&s", &t)) return "(falta)";
-  return t;
+// What the page would see: the script run in a JavaScript context of its own, its body
+// returning the argument back.
+std::string argumento(std::string_view valor, const char* cuerpo = "return j") {
+  Objeto<JSCContext> contexto = toma(jsc_context_new());
+  const std::string guion = guionPagina(cuerpo, {{"j", valor}});
+  Objeto<JSCValue> r =
+      toma(jsc_context_evaluate(contexto.get(), guion.data(), static_cast<gssize>(guion.size())));
+  if (jsc_context_get_exception(contexto.get()) || !jsc_value_is_string(r.get())) return "(falta)";
+  Propio<char> t(jsc_value_to_string(r.get()));
+  return t.get();
 }
 
 // Every argument arrives; what is not UTF-8 arrives with U+FFFD in place of the odd bytes.
@@ -37,13 +43,20 @@ TEST(ArgumentosPagina, SiempreLlegaUnTextoValido) {
   for (const auto& c : casos) EXPECT_EQ(argumento(c.entrada), c.llega) << c.entrada;
 }
 
+// A text cannot end its literal and run as script: it arrives as the same text.
+TEST(ArgumentosPagina, NadaDelTextoSeEjecuta) {
+  for (std::string_view t : {"\"; throw 1; \""sv, "\\\"; throw 1; //"sv, "`${x}`"sv,
+                             "\n})(); throw 1; (() => {\n"sv, "\u2028\u2029"sv, "</script>"sv}) {
+    EXPECT_EQ(argumento(t), t) << t;
+  }
+}
+
 TEST(ArgumentosPagina, CadaNombreConSuValor) {
-  Variante dic = variante(argumentosPagina({{"v", "hoy"}, {"t", "x\xfe"}}));
-  const char *v = nullptr, *t = nullptr;
-  ASSERT_TRUE(g_variant_lookup(dic.get(), "v", "&s", &v));
-  ASSERT_TRUE(g_variant_lookup(dic.get(), "t", "&s", &t));
-  EXPECT_STREQ(v, "hoy");
-  EXPECT_STREQ(t, "x\uFFFD");
+  Objeto<JSCContext> contexto = toma(jsc_context_new());
+  const std::string guion = guionPagina("return v + '|' + t", {{"v", "hoy"}, {"t", "x\xfe"}});
+  Objeto<JSCValue> r = toma(jsc_context_evaluate(contexto.get(), guion.data(), -1));
+  Propio<char> t(jsc_value_to_string(r.get()));
+  EXPECT_STREQ(t.get(), "hoy|x\uFFFD");
 }
 
 }  // namespace
