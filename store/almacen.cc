@@ -237,6 +237,14 @@ std::optional<Json> Almacen::resguarda(Actual& actual, const std::function<bool(
 }
 
 Json Almacen::guarda(std::string texto, std::int64_t base) {
+  return guarda(std::move(texto), base, nullptr);
+}
+
+Json Almacen::guarda(std::string texto, std::int64_t base, const std::string& visto) {
+  return guarda(std::move(texto), base, &visto);
+}
+
+Json Almacen::guarda(std::string texto, std::int64_t base, const std::string* visto) {
   // Checking a large text costs about as much as reading it and writing it durably, so it runs
   // on another core meanwhile. Nothing is written before the file's revision is known to be
   // `base`, and nothing is named, copied or set aside before the text is known to be a valid
@@ -260,7 +268,7 @@ Json Almacen::guarda(std::string texto, std::int64_t base) {
   std::unique_ptr<archivo::Reemplazo> nueva;
   for (int intento = 1;; ++intento) {
     Actual actual = mira();
-    if (actual.rev && *actual.rev != base)
+    if ((actual.rev && *actual.rev != base) || (visto && actual.bytes != *visto))
       return valido() ? rechaza(std::move(actual)) : kNoValidos;
     // Without a data file the folder may be missing too, and writing would create it.
     if (actual.que == Actual::Que::nada && !valido()) return kNoValidos;

@@ -37,6 +37,9 @@ class Almacen {
   // {"ok": true}, or "ok": false with "error" or with the file's "json" on a stale base.
   // Nothing is written unless `texto` is a valid document and the file's revision is `base`.
   Json guarda(std::string texto, std::int64_t base);
+  // The same, and only over a file holding exactly `visto`: any other file is a stale base,
+  // even one of the same "rev". For a change computed from the file's own bytes.
+  Json guarda(std::string texto, std::int64_t base, const std::string& visto);
 
   std::string dia() const;  // today, "yyyy-MM-dd", local time
   static std::filesystem::path copias();
@@ -59,6 +62,7 @@ class Almacen {
   std::optional<Json> resguarda(Actual& actual, const std::function<bool()>& valido);
   // Renames the data file, whatever it is, to "dañado-<stamp>.json" beside it. Throws on failure.
   void aparta() const;
+  Json guarda(std::string texto, std::int64_t base, const std::string* visto);
   void adopta(std::string texto, std::int64_t r);  // ultimo_ = texto, a document of "rev" r
 
   std::function<void()> refresca_;

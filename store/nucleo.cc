@@ -168,18 +168,33 @@ std::optional<Resumen> resumen(std::string_view datos, fecha::Instante ahora) {
 }
 
 void alterna(std::string_view tipo, std::string_view id) {
-  const std::string datos = lee();
-  const Vista argumentos[] = {std::string_view(datos), tipo, id,
-                              fecha::milisegundos(std::chrono::system_clock::now())};
-  std::optional<std::string> nuevo = llama("alterna", argumentos);
-  if (!nuevo) return;
-  // Anything but a data document (undefined, an error text, half a document) would replace
-  // the user's data with a file the next load calls damaged.
-  if (!rev(*nuevo)) {
-    registro::escribe("Orvesta: alterna no devolvió un documento de datos");
-    return;
+  // The toggle is computed from the file's bytes and put in place only over that very file:
+  // a replacement made meanwhile by another program is read and toggled in turn, not lost.
+  Almacen almacen;
+  constexpr int kIntentos = 5;
+  for (int intento = 1; intento <= kIntentos; ++intento) {
+    const std::string datos = lee();
+    // A damaged file is left for the page's load to set aside and recover.
+    const std::optional<std::int64_t> base = rev(datos);
+    if (!base) return;
+    const Vista argumentos[] = {std::string_view(datos), tipo, id,
+                                fecha::milisegundos(std::chrono::system_clock::now())};
+    std::optional<std::string> nuevo = llama("alterna", argumentos);
+    if (!nuevo) return;
+    // Anything but a data document (undefined, an error text, half a document) would replace
+    // the user's data with a file the next load calls damaged.
+    if (!rev(*nuevo)) {
+      registro::escribe("Orvesta: alterna no devolvió un documento de datos");
+      return;
+    }
+    const Json respuesta = almacen.guarda(std::move(*nuevo), *base, datos);
+    if (respuesta.value("ok", false)) return;
+    if (!respuesta.contains("json")) {
+      registro::escribe("Orvesta: alterna: " + respuesta.value("error", std::string()));
+      return;
+    }
   }
-  escribe(*nuevo);
+  registro::escribe("Orvesta: alterna: el archivo de datos cambia sin parar");
 }
 
 }  // namespace orvesta::Datos

@@ -4,10 +4,13 @@
 #include <chrono>
 #include <filesystem>
 #include <system_error>
+#include <thread>
 
 #include <gtest/gtest.h>
 
+#include "platform/archivo.h"
 #include "platform/json.h"
+#include "store/almacen.h"
 #include "store/datos.h"
 #include "tests/comun/carpeta_temporal.h"
 #include "tests/store/nucleo/entorno.h"
@@ -258,6 +261,63 @@ TEST_F(Nucleo, AlternaConUnArchivoIlegibleLanzaSinLlamarAlGuion) {
 
   EXPECT_EQ(llamadas()["alterna"], antes);
   EXPECT_EQ(registro(), std::vector<Linea>{});
+}
+
+// Another program replaces the file while the script works out the toggle: the toggle is
+// worked out again on the replacement, which is never overwritten unseen.
+TEST_F(Nucleo, AlternaNoPisaUnReemplazoHechoMientrasCalcula) {
+  struct Caso {
+    const char* nombre;
+    std::string reemplazo;
+    bool alterna;  // the replacement is toggled in turn
+  } casos[] = {
+      {"otra revisión", R"({"rev": 9, "tareas": ["de fuera"]})", true},
+      {"la misma revisión", R"({"rev": 3, "tareas": ["de fuera"]})", true},
+      {"dañado", R"({"rev": 3, "tar)", false},
+  };
+  for (const Caso& c : casos) {
+    const double hasta = fecha::milisegundos(system_clock::now()) + 1500;
+    const std::string datos = Json({{"rev", 3}, {"modo", "espera"}, {"hasta", hasta}}).dump();
+    escribeDatos(datos);
+    const int antes = llamadas()["alterna"];
+    std::thread toque([] { Datos::alterna("tarea", "t-1"); });
+    // The toggle has read the file long before; the script spins for a while yet.
+    std::this_thread::sleep_for(milliseconds(500));
+    archivo::escribeAtomico(Datos::archivo(), c.reemplazo);
+    toque.join();
+
+    const std::string final = Datos::lee();
+    if (c.alterna) {
+      const Json nuevo = Json::parse(final);
+      EXPECT_EQ(nuevo["rev"], Json::parse(c.reemplazo)["rev"].get<int>() + 1) << c.nombre;
+      EXPECT_EQ(nuevo["argumentos"][0], Json::array({"string", c.reemplazo})) << c.nombre;
+      EXPECT_EQ(llamadas()["alterna"], antes + 2) << c.nombre;
+    } else {
+      EXPECT_EQ(final, c.reemplazo) << c.nombre;
+      EXPECT_EQ(llamadas()["alterna"], antes + 1) << c.nombre;
+    }
+  }
+  EXPECT_EQ(registro(), std::vector<Linea>{});
+}
+
+// The toggle stores as the page does: the day's backup holds the file it replaces, and a
+// failure to write is logged, leaving the file as it was.
+TEST_F(Nucleo, AlternaGuardaLaCopiaDelDiaYRegistraUnFallo) {
+  const std::string datos = R"({"rev": 4})";
+  escribeDatos(datos);
+  ASSERT_NO_THROW(Datos::alterna("tarea", "t-1"));
+  const fs::path copia = Almacen::copias() / (Almacen().dia() + ".json");
+  EXPECT_EQ(prueba::leeArchivo(copia), datos);
+
+  // A backups folder that is a file: no backup can be made, so nothing is replaced.
+  fs::remove_all(Almacen::copias());
+  escribeDatos(datos);
+  prueba::escribeArchivo(Almacen::copias(), "no es una carpeta");
+  ASSERT_NO_THROW(Datos::alterna("tarea", "t-1"));
+  EXPECT_EQ(prueba::leeArchivo(Datos::archivo()), datos);
+  const std::vector<Linea> lineas = registro();
+  ASSERT_EQ(lineas.size(), 1u);
+  EXPECT_EQ(lineas[0].mensaje.rfind("Orvesta: alterna: ", 0), 0u) << lineas[0].mensaje;
 }
 
 }  // namespace

@@ -61,6 +61,8 @@ var N = original = {
       case "sinrev": return '{"tareas": []}';
       case "revfrac": return '{"rev": 2.5}';
       case "lista": return '[{"rev": 2}]';
+      // Spins until the given time, for a test that changes the file meanwhile.
+      case "espera": while (Date.now() < d.hasta) {} break;
     }
     return JSON.stringify({ rev: d.rev + 1, argumentos: JSON.parse(eco(arguments)) });
   },
