@@ -22,27 +22,47 @@ std::string carpetaWeb;  // empty: no folder was given, every file may be read
 // closure, out of the page's reach. What the page may replace later (JSON, Promise, Error)
 // is taken now, before any page script runs.
 constexpr char kDefine[] = R"js(
-(function (enviar, principal) {
+(function (enviar, principal, desde) {
   'use strict';
   const P = Promise, E = Error, aTexto = JSON.stringify, leer = JSON.parse;
-  // A text with a lone half of a surrogate pair has no UTF-8 form: that half becomes U+FFFD,
-  // as on any way into UTF-8, instead of the whole message being lost.
-  const bien = String.prototype.toWellFormed;
-  const sana = bien ? Function.prototype.call.bind(bien) : null;
-  const sanea = sana ? function (k, v) { return typeof v === 'string' ? sana(v) : v; } : undefined;
+  const claves = Object.keys, copia = Object.assign, nuevo = Object.create, esLista = Array.isArray;
+  // A text with a lone half of a surrogate pair has no UTF-8 form. JSON.stringify writes that
+  // half as an escape, which the host reads as U+FFFD, so such a text stays in the JSON.
+  const bien = String.prototype.isWellFormed;
+  const entera = bien ? Function.prototype.call.bind(bien) : null;
+  // Long texts of the body's own members travel beside the JSON, unescaped, as
+  // [member, text, member, text, ...]; in the JSON those members are null.
+  function separa(cuerpo, aparte) {
+    if (!entera || cuerpo === null || typeof cuerpo !== 'object' || esLista(cuerpo) ||
+        typeof cuerpo.toJSON === 'function')
+      return cuerpo;
+    const ks = claves(cuerpo);
+    let resto = null;
+    for (let i = 0; i < ks.length; i++) {
+      const v = cuerpo[ks[i]];
+      if (typeof v !== 'string' || v.length < desde || !entera(v)) continue;
+      if (!resto) resto = copia(nuevo(null), cuerpo);  // no __proto__ setter on the way
+      resto[ks[i]] = null;
+      aparte[aparte.length] = ks[i];
+      aparte[aparte.length] = v;
+    }
+    return resto || cuerpo;
+  }
   function postMessage(cuerpo) {
     return new P(function (resuelve, rechaza) {
       if (!principal) return rechaza(new E('solo la ventana'));
+      const aparte = [];
       let texto;
-      try { texto = aTexto(cuerpo, sanea); } catch (e) { texto = undefined; }
+      try { texto = aTexto(separa(cuerpo, aparte)); } catch (e) { texto = undefined; }
       // What JSON cannot carry goes as an empty text, which the host answers as malformed.
-      enviar(typeof texto === 'string' ? texto : '', function (bien, t, aparte) {
+      if (typeof texto !== 'string') { texto = ''; aparte.length = 0; }
+      enviar(texto, aparte.length ? aparte : null, function (bien, t, aparte) {
         if (!bien) return rechaza(new E(t));
         if (t === '') return resuelve(undefined);
         let v;
         try { v = leer(t); } catch (e) { return rechaza(new E('respuesta rara')); }
         // Long texts travel beside the JSON, unescaped: [member, text, member, text, ...].
-        for (let i = 0; i + 1 < aparte.length; i += 2) v[aparte[i]] = aparte[i + 1];
+        if (aparte) for (let i = 0; i + 1 < aparte.length; i += 2) v[aparte[i]] = aparte[i + 1];
         resuelve(v);
       });
     });
@@ -65,12 +85,13 @@ JSCValue* texto(JSCContext* ctx, GVariant* bytes) {
   return t;
 }
 
-// Settles the promise: fin(bien, texto, aparte). `cuerpo` is the reply's "(bayaay)", or none.
+// Settles the promise: fin(bien, texto, aparte), `aparte` left out when nothing travelled
+// aside. `cuerpo` is the reply's "(bayaay)", or none.
 void termina(Envio* envio, GVariant* cuerpo) {
   JSCContext* ctx = jsc_value_get_context(envio->fin);
   JSCValue* bien = nullptr;
   JSCValue* t = nullptr;
-  JSCValue* aparte = jsc_value_new_array(ctx, G_TYPE_NONE);
+  JSCValue* aparte = nullptr;
   if (cuerpo) {
     GVariant* b = g_variant_get_child_value(cuerpo, 0);
     GVariant* datos = g_variant_get_child_value(cuerpo, 1);
@@ -78,6 +99,7 @@ void termina(Envio* envio, GVariant* cuerpo) {
     bien = jsc_value_new_boolean(ctx, g_variant_get_boolean(b));
     t = texto(ctx, datos);
     const gsize n = g_variant_n_children(lista);
+    if (n) aparte = jsc_value_new_array(ctx, G_TYPE_NONE);
     for (gsize i = 0; i < n; ++i) {
       GVariant* hijo = g_variant_get_child_value(lista, i);
       JSCValue* h = texto(ctx, hijo);
@@ -92,10 +114,12 @@ void termina(Envio* envio, GVariant* cuerpo) {
     bien = jsc_value_new_boolean(ctx, FALSE);
     t = jsc_value_new_string(ctx, orvesta::tovel::kSinRespuesta);
   }
-  JSCValue* r = jsc_value_function_call(envio->fin, JSC_TYPE_VALUE, bien, JSC_TYPE_VALUE, t,
-                                        JSC_TYPE_VALUE, aparte, G_TYPE_NONE);
+  JSCValue* r = aparte ? jsc_value_function_call(envio->fin, JSC_TYPE_VALUE, bien, JSC_TYPE_VALUE,
+                                                 t, JSC_TYPE_VALUE, aparte, G_TYPE_NONE)
+                       : jsc_value_function_call(envio->fin, JSC_TYPE_VALUE, bien, JSC_TYPE_VALUE,
+                                                 t, G_TYPE_NONE);
   if (r) g_object_unref(r);
-  g_object_unref(aparte);
+  if (aparte) g_object_unref(aparte);
   g_object_unref(t);
   g_object_unref(bien);
   g_object_unref(envio->fin);
@@ -115,15 +139,34 @@ void respondido(GObject* fuente, GAsyncResult* resultado, gpointer datos) {
   if (respuesta) g_object_unref(respuesta);
 }
 
-// The native sender, called by postMessage in the main frame only.
-void enviar(const char* texto, JSCValue* fin, gpointer datos) {
+// A JavaScript text as UTF-8 bytes, held by a GVariant without another copy.
+GVariant* bytes(JSCValue* texto) {
+  GBytes* b = jsc_value_to_string_as_bytes(texto);
+  GVariant* v = g_variant_new_from_bytes(G_VARIANT_TYPE_BYTESTRING, b, TRUE);
+  g_bytes_unref(b);
+  return v;
+}
+
+// The native sender, called by postMessage in the main frame only: enviar(texto, aparte, fin),
+// `aparte` null or the long texts set aside as [member, text, ...].
+void enviar(JSCValue* texto, JSCValue* aparte, JSCValue* fin, gpointer datos) {
   const auto id = *static_cast<guint64*>(datos);
-  if (!jsc_value_is_function(fin)) return;
+  if (!jsc_value_is_function(fin) || !jsc_value_is_string(texto)) return;
   WebKitWebPage* pagina = webkit_web_extension_get_page(extension, id);
   auto* envio = new Envio{JSC_VALUE(g_object_ref(fin))};
   if (!pagina) return termina(envio, nullptr);
-  GVariant* cuerpo =
-      g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, texto, texto ? strlen(texto) : 0, 1);
+  GVariantBuilder lista;
+  g_variant_builder_init(&lista, G_VARIANT_TYPE("aay"));
+  if (jsc_value_is_array(aparte)) {
+    for (guint i = 0;; ++i) {
+      JSCValue* t = jsc_value_object_get_property_at_index(aparte, i);
+      const bool hay = jsc_value_is_string(t);
+      if (hay) g_variant_builder_add_value(&lista, bytes(t));
+      g_object_unref(t);
+      if (!hay) break;
+    }
+  }
+  GVariant* cuerpo = g_variant_new("(@ay@aay)", bytes(texto), g_variant_builder_end(&lista));
   WebKitUserMessage* mensaje = webkit_user_message_new(orvesta::tovel::kNombre, cuerpo);
   webkit_web_page_send_message_to_view(pagina, mensaje, nullptr, respondido, envio);
 }
@@ -143,14 +186,16 @@ void ventanaLimpia(WebKitScriptWorld* mundo, WebKitWebPage* pagina, WebKitFrame*
   auto* id = new guint64(webkit_web_page_get_id(pagina));
   JSCValue* envia = jsc_value_new_function(
       ctx, "enviar", G_CALLBACK(enviar), id, [](gpointer p) { delete static_cast<guint64*>(p); },
-      G_TYPE_NONE, 2, G_TYPE_STRING, JSC_TYPE_VALUE);
+      G_TYPE_NONE, 3, JSC_TYPE_VALUE, JSC_TYPE_VALUE, JSC_TYPE_VALUE);
   JSCValue* esPrincipal = jsc_value_new_boolean(ctx, principal);
+  JSCValue* desde = jsc_value_new_number(ctx, double(orvesta::tovel::kAparteDesde));
   if (define && jsc_value_is_function(define)) {
     JSCValue* r = jsc_value_function_call(define, JSC_TYPE_VALUE, envia, JSC_TYPE_VALUE,
-                                          esPrincipal, G_TYPE_NONE);
+                                          esPrincipal, JSC_TYPE_VALUE, desde, G_TYPE_NONE);
     if (r) g_object_unref(r);
   }
   limpia(ctx);
+  g_object_unref(desde);
   g_object_unref(esPrincipal);
   g_object_unref(envia);
   if (define) g_object_unref(define);
