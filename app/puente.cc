@@ -29,6 +29,8 @@ std::string_view vista(GVariant* bytes) {
 // A message's body: its JSON with the texts that travelled aside put back in their members.
 // Null when any part is not what the page's side sends.
 Json cuerpo(GVariant* p) {
+  if (p && g_variant_is_of_type(p, G_VARIANT_TYPE_BYTESTRING))
+    return leeJson(vista(p)).value_or(nullptr);
   if (!p || !g_variant_is_of_type(p, G_VARIANT_TYPE(tovel::kTipoMensaje))) return nullptr;
   Variante json(g_variant_get_child_value(p, 0)), aparte(g_variant_get_child_value(p, 1));
   std::optional<Json> c = leeJson(vista(json.get()));

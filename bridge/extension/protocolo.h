@@ -3,10 +3,11 @@
 // What travels between the page's process and the host over WebKit's user messages.
 namespace orvesta::tovel {
 
-// A message: named "tovel", its parameters (bytes, aside). The bytes are the body's JSON text;
-// an empty text stands for a body JSON could not carry. `aside` carries long texts of the
-// body's top-level members unescaped, as pairs (member name, text) of UTF-8 bytes; in the JSON
-// those members are null. A 10 MB data document then costs neither escaping nor parsing.
+// A message: named "tovel", its parameters the body's JSON text as bytes ("ay"); an empty text
+// stands for a body JSON could not carry. A body with long texts among its top-level members
+// sends (bytes, aside) instead: `aside` carries those texts unescaped, as pairs (member name,
+// text) of UTF-8 bytes, and in the JSON those members are null. A 10 MB data document then
+// costs neither escaping nor parsing.
 inline constexpr char kNombre[] = "tovel";
 inline constexpr char kTipoMensaje[] = "(ayaay)";
 

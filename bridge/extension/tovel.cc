@@ -22,16 +22,20 @@ std::string carpetaWeb;  // empty: no folder was given, every file may be read
 // closure, out of the page's reach. What the page may replace later (JSON, Promise, Error)
 // is taken now, before any page script runs.
 constexpr char kDefine[] = R"js(
-(function (enviar, principal, desde) {
+(function (enviar, enviarAparte, principal, desde) {
   'use strict';
   const P = Promise, E = Error, aTexto = JSON.stringify, leer = JSON.parse;
   const claves = Object.keys, copia = Object.assign, nuevo = Object.create, esLista = Array.isArray;
-  // A text with a lone half of a surrogate pair has no UTF-8 form. JSON.stringify writes that
-  // half as an escape, which the host reads as U+FFFD, so such a text stays in the JSON.
-  const bien = String.prototype.isWellFormed;
-  const entera = bien ? Function.prototype.call.bind(bien) : null;
+  // A text with a lone half of a surrogate pair has no UTF-8 form: that half becomes U+FFFD,
+  // as on any way into UTF-8, instead of the whole message being lost.
+  const bien = String.prototype.toWellFormed;
+  const sana = bien ? Function.prototype.call.bind(bien) : null;
+  const sanea = sana ? function (k, v) { return typeof v === 'string' ? sana(v) : v; } : undefined;
+  const entera = String.prototype.isWellFormed ?
+      Function.prototype.call.bind(String.prototype.isWellFormed) : null;
   // Long texts of the body's own members travel beside the JSON, unescaped, as
-  // [member, text, member, text, ...]; in the JSON those members are null.
+  // [member, text, member, text, ...]; in the JSON those members are null. A text with a lone
+  // surrogate half stays in the JSON, where it is made whole as above.
   function separa(cuerpo, aparte) {
     if (!entera || cuerpo === null || typeof cuerpo !== 'object' || esLista(cuerpo) ||
         typeof cuerpo.toJSON === 'function')
@@ -53,18 +57,20 @@ constexpr char kDefine[] = R"js(
       if (!principal) return rechaza(new E('solo la ventana'));
       const aparte = [];
       let texto;
-      try { texto = aTexto(separa(cuerpo, aparte)); } catch (e) { texto = undefined; }
-      // What JSON cannot carry goes as an empty text, which the host answers as malformed.
-      if (typeof texto !== 'string') { texto = ''; aparte.length = 0; }
-      enviar(texto, aparte.length ? aparte : null, function (bien, t, aparte) {
+      try { texto = aTexto(separa(cuerpo, aparte), sanea); } catch (e) { texto = undefined; }
+      const fin = function (bien, t, aparte) {
         if (!bien) return rechaza(new E(t));
         if (t === '') return resuelve(undefined);
         let v;
         try { v = leer(t); } catch (e) { return rechaza(new E('respuesta rara')); }
         // Long texts travel beside the JSON, unescaped: [member, text, member, text, ...].
-        if (aparte) for (let i = 0; i + 1 < aparte.length; i += 2) v[aparte[i]] = aparte[i + 1];
+        for (let i = 0; i + 1 < aparte.length; i += 2) v[aparte[i]] = aparte[i + 1];
         resuelve(v);
-      });
+      };
+      // What JSON cannot carry goes as an empty text, which the host answers as malformed.
+      if (typeof texto !== 'string') return enviar('', fin);
+      if (aparte.length) return enviarAparte(texto, aparte, fin);
+      enviar(texto, fin);
     });
   }
   const tovel = Object.freeze({ postMessage: postMessage });
@@ -85,13 +91,12 @@ JSCValue* texto(JSCContext* ctx, GVariant* bytes) {
   return t;
 }
 
-// Settles the promise: fin(bien, texto, aparte), `aparte` left out when nothing travelled
-// aside. `cuerpo` is the reply's "(bayaay)", or none.
+// Settles the promise: fin(bien, texto, aparte). `cuerpo` is the reply's "(bayaay)", or none.
 void termina(Envio* envio, GVariant* cuerpo) {
   JSCContext* ctx = jsc_value_get_context(envio->fin);
   JSCValue* bien = nullptr;
   JSCValue* t = nullptr;
-  JSCValue* aparte = nullptr;
+  JSCValue* aparte = jsc_value_new_array(ctx, G_TYPE_NONE);
   if (cuerpo) {
     GVariant* b = g_variant_get_child_value(cuerpo, 0);
     GVariant* datos = g_variant_get_child_value(cuerpo, 1);
@@ -99,7 +104,6 @@ void termina(Envio* envio, GVariant* cuerpo) {
     bien = jsc_value_new_boolean(ctx, g_variant_get_boolean(b));
     t = texto(ctx, datos);
     const gsize n = g_variant_n_children(lista);
-    if (n) aparte = jsc_value_new_array(ctx, G_TYPE_NONE);
     for (gsize i = 0; i < n; ++i) {
       GVariant* hijo = g_variant_get_child_value(lista, i);
       JSCValue* h = texto(ctx, hijo);
@@ -114,12 +118,10 @@ void termina(Envio* envio, GVariant* cuerpo) {
     bien = jsc_value_new_boolean(ctx, FALSE);
     t = jsc_value_new_string(ctx, orvesta::tovel::kSinRespuesta);
   }
-  JSCValue* r = aparte ? jsc_value_function_call(envio->fin, JSC_TYPE_VALUE, bien, JSC_TYPE_VALUE,
-                                                 t, JSC_TYPE_VALUE, aparte, G_TYPE_NONE)
-                       : jsc_value_function_call(envio->fin, JSC_TYPE_VALUE, bien, JSC_TYPE_VALUE,
-                                                 t, G_TYPE_NONE);
+  JSCValue* r = jsc_value_function_call(envio->fin, JSC_TYPE_VALUE, bien, JSC_TYPE_VALUE, t,
+                                        JSC_TYPE_VALUE, aparte, G_TYPE_NONE);
   if (r) g_object_unref(r);
-  if (aparte) g_object_unref(aparte);
+  g_object_unref(aparte);
   g_object_unref(t);
   g_object_unref(bien);
   g_object_unref(envio->fin);
@@ -139,6 +141,19 @@ void respondido(GObject* fuente, GAsyncResult* resultado, gpointer datos) {
   if (respuesta) g_object_unref(respuesta);
 }
 
+// The native sender, called by postMessage in the main frame only.
+void enviar(const char* texto, JSCValue* fin, gpointer datos) {
+  const auto id = *static_cast<guint64*>(datos);
+  if (!jsc_value_is_function(fin)) return;
+  WebKitWebPage* pagina = webkit_web_extension_get_page(extension, id);
+  auto* envio = new Envio{JSC_VALUE(g_object_ref(fin))};
+  if (!pagina) return termina(envio, nullptr);
+  GVariant* cuerpo =
+      g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, texto, texto ? strlen(texto) : 0, 1);
+  WebKitUserMessage* mensaje = webkit_user_message_new(orvesta::tovel::kNombre, cuerpo);
+  webkit_web_page_send_message_to_view(pagina, mensaje, nullptr, respondido, envio);
+}
+
 // A JavaScript text as UTF-8 bytes, held by a GVariant without another copy.
 GVariant* bytes(JSCValue* texto) {
   GBytes* b = jsc_value_to_string_as_bytes(texto);
@@ -147,24 +162,23 @@ GVariant* bytes(JSCValue* texto) {
   return v;
 }
 
-// The native sender, called by postMessage in the main frame only: enviar(texto, aparte, fin),
-// `aparte` null or the long texts set aside as [member, text, ...].
-void enviar(JSCValue* texto, JSCValue* aparte, JSCValue* fin, gpointer datos) {
+// The sender of a body with long texts set aside: enviarAparte(texto, aparte, fin), `aparte`
+// being [member, text, ...].
+void enviarAparte(JSCValue* texto, JSCValue* aparte, JSCValue* fin, gpointer datos) {
   const auto id = *static_cast<guint64*>(datos);
-  if (!jsc_value_is_function(fin) || !jsc_value_is_string(texto)) return;
+  if (!jsc_value_is_function(fin) || !jsc_value_is_string(texto) || !jsc_value_is_array(aparte))
+    return;
   WebKitWebPage* pagina = webkit_web_extension_get_page(extension, id);
   auto* envio = new Envio{JSC_VALUE(g_object_ref(fin))};
   if (!pagina) return termina(envio, nullptr);
   GVariantBuilder lista;
   g_variant_builder_init(&lista, G_VARIANT_TYPE("aay"));
-  if (jsc_value_is_array(aparte)) {
-    for (guint i = 0;; ++i) {
-      JSCValue* t = jsc_value_object_get_property_at_index(aparte, i);
-      const bool hay = jsc_value_is_string(t);
-      if (hay) g_variant_builder_add_value(&lista, bytes(t));
-      g_object_unref(t);
-      if (!hay) break;
-    }
+  for (guint i = 0;; ++i) {
+    JSCValue* t = jsc_value_object_get_property_at_index(aparte, i);
+    const bool hay = jsc_value_is_string(t);
+    if (hay) g_variant_builder_add_value(&lista, bytes(t));
+    g_object_unref(t);
+    if (!hay) break;
   }
   GVariant* cuerpo = g_variant_new("(@ay@aay)", bytes(texto), g_variant_builder_end(&lista));
   WebKitUserMessage* mensaje = webkit_user_message_new(orvesta::tovel::kNombre, cuerpo);
@@ -183,20 +197,25 @@ void ventanaLimpia(WebKitScriptWorld* mundo, WebKitWebPage* pagina, WebKitFrame*
   if (!ctx) return;
   const bool principal = webkit_frame_is_main_frame(marco);
   JSCValue* define = jsc_context_evaluate(ctx, kDefine, -1);
-  auto* id = new guint64(webkit_web_page_get_id(pagina));
-  JSCValue* envia = jsc_value_new_function(
-      ctx, "enviar", G_CALLBACK(enviar), id, [](gpointer p) { delete static_cast<guint64*>(p); },
-      G_TYPE_NONE, 3, JSC_TYPE_VALUE, JSC_TYPE_VALUE, JSC_TYPE_VALUE);
+  const guint64 id = webkit_web_page_get_id(pagina);
+  const auto suelta = [](gpointer p) { delete static_cast<guint64*>(p); };
+  JSCValue* envia = jsc_value_new_function(ctx, "enviar", G_CALLBACK(enviar), new guint64(id),
+                                           suelta, G_TYPE_NONE, 2, G_TYPE_STRING, JSC_TYPE_VALUE);
+  JSCValue* enviaAparte =
+      jsc_value_new_function(ctx, "enviarAparte", G_CALLBACK(enviarAparte), new guint64(id), suelta,
+                             G_TYPE_NONE, 3, JSC_TYPE_VALUE, JSC_TYPE_VALUE, JSC_TYPE_VALUE);
   JSCValue* esPrincipal = jsc_value_new_boolean(ctx, principal);
   JSCValue* desde = jsc_value_new_number(ctx, double(orvesta::tovel::kAparteDesde));
   if (define && jsc_value_is_function(define)) {
-    JSCValue* r = jsc_value_function_call(define, JSC_TYPE_VALUE, envia, JSC_TYPE_VALUE,
-                                          esPrincipal, JSC_TYPE_VALUE, desde, G_TYPE_NONE);
+    JSCValue* r =
+        jsc_value_function_call(define, JSC_TYPE_VALUE, envia, JSC_TYPE_VALUE, enviaAparte,
+                                JSC_TYPE_VALUE, esPrincipal, JSC_TYPE_VALUE, desde, G_TYPE_NONE);
     if (r) g_object_unref(r);
   }
   limpia(ctx);
   g_object_unref(desde);
   g_object_unref(esPrincipal);
+  g_object_unref(enviaAparte);
   g_object_unref(envia);
   if (define) g_object_unref(define);
   g_object_unref(ctx);
