@@ -20,6 +20,34 @@ GVariant* bytesVariante(std::string texto) {
   return v;
 }
 
+std::string_view vista(GVariant* bytes) {
+  gsize largo = 0;
+  const auto* datos = static_cast<const char*>(g_variant_get_fixed_array(bytes, &largo, 1));
+  return datos ? std::string_view(datos, largo) : std::string_view();
+}
+
+// A message's body: its JSON with the texts that travelled aside put back in their members.
+// Null when any part is not what the page's side sends.
+Json cuerpo(GVariant* p) {
+  if (p && g_variant_is_of_type(p, G_VARIANT_TYPE_BYTESTRING))
+    return leeJson(vista(p)).value_or(nullptr);
+  if (!p || !g_variant_is_of_type(p, G_VARIANT_TYPE(tovel::kTipoMensaje))) return nullptr;
+  Variante json(g_variant_get_child_value(p, 0)), aparte(g_variant_get_child_value(p, 1));
+  std::optional<Json> c = leeJson(vista(json.get()));
+  const gsize n = g_variant_n_children(aparte.get());
+  if (!c || n % 2 || (n && !c->is_object())) return nullptr;
+  for (gsize i = 0; i < n; i += 2) {
+    Variante nombre(g_variant_get_child_value(aparte.get(), i));
+    Variante texto(g_variant_get_child_value(aparte.get(), i + 1));
+    const std::string_view k = vista(nombre.get()), t = vista(texto.get());
+    if (!esUtf8(k) || !esUtf8(t)) return nullptr;
+    auto it = c->find(k);
+    if (it == c->end() || !it->is_null()) return nullptr;
+    *it = std::string(t);
+  }
+  return std::move(*c);
+}
+
 void contesta(WebKitUserMessage* mensaje, Resultado resultado) {
   const bool bien = !resultado.error;
   std::string texto;
@@ -60,13 +88,7 @@ gboolean Puente::recibido(WebKitWebView*, WebKitUserMessage* mensaje, gpointer y
 
   Mensaje m;
   m.principal = true;
-  GVariant* p = webkit_user_message_get_parameters(mensaje);
-  if (p && g_variant_is_of_type(p, G_VARIANT_TYPE_BYTESTRING)) {
-    gsize largo = 0;
-    const auto* datos = static_cast<const char*>(g_variant_get_fixed_array(p, &largo, 1));
-    if (auto cuerpo = leeJson(std::string_view(datos ? datos : "", datos ? largo : 0)))
-      m.cuerpo = std::move(*cuerpo);
-  }
+  m.cuerpo = cuerpo(webkit_user_message_get_parameters(mensaje));
 
   // Kept alive until answered; a reply may come long after this returns.
   std::shared_ptr<WebKitUserMessage> guardado(WEBKIT_USER_MESSAGE(g_object_ref(mensaje)),

@@ -2,13 +2,15 @@
 """Idle: with the window hidden, how often Orvesta wakes up. Starts it at login (window hidden)
 on a virtual display with a private bus, lets it settle, then counts the context switches of
 its main thread (each wake-up of the main loop is one) and of all its threads over a period.
-The only timer of its own is the minute clock, so the main thread should wake about once a
-minute.
+The data folder holds a small document with nothing due, as a user's would: the minute clock
+then runs the logic core each time. The only timer of its own is the minute clock, so the main
+thread should wake about once a minute.
 
     bench/reposo.py [--segundos 60] [--programa build/orvesta]
 """
 
 import argparse
+import json
 import os
 import subprocess
 import sys
@@ -19,6 +21,12 @@ import time
 AQUI = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(AQUI, "..", "tests", "e2e"))
 from escritorio import Escritorio, espera  # noqa: E402
+
+
+# Notes and a task, no reminder and no event.
+DOCUMENTO = {"rev": 1,
+             "notas": [{"id": f"n{i}", "t": f"Llamar a Ana por el presupuesto {i}"} for i in range(200)],
+             "tareas": [{"id": "t1", "t": "Comprar pan", "hecha": False}]}
 
 
 def cambios(pid):
@@ -42,6 +50,8 @@ def main():
                    help="seconds to let it settle after the page has loaded")
     args = a.parse_args()
     with Escritorio() as escritorio, tempfile.TemporaryDirectory() as datos:
+        with open(os.path.join(datos, "datos.json"), "w", encoding="utf-8") as f:
+            json.dump(DOCUMENTO, f, ensure_ascii=False)
         entorno = escritorio.entorno()
         entorno.update({"TOVEL_DATOS": datos, "GSETTINGS_BACKEND": "memory",
                         "ORVESTA_RECURSOS": os.path.join(AQUI, "..", "resources"),

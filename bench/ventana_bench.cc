@@ -7,6 +7,7 @@
 #include <unistd.h>
 #include <webkit2/webkit2.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -30,7 +31,7 @@ namespace fs = std::filesystem;
 using Reloj = std::chrono::steady_clock;
 
 const bool metaArranque = meta("arranque", 1.2);
-const bool metaPuente = meta("puente", 1.3);
+const bool metaPuente = meta("puente", 1.1);
 const bool metaCarga10 = meta("carga10", 1.3);
 
 bool hayEscritorio() {
@@ -282,20 +283,32 @@ void mideIdas(benchmark::State& state, WebKitWebView* web, const std::string& m,
   state.counters["ida_us"] = total * 1000 / n / static_cast<double>(state.iterations());
 }
 
-void puenteBase(benchmark::State& state) {
-  if (!hayEscritorio()) return state.SkipWithError("sin pantalla o sin bus de sesión");
-  static Eco eco;
-  mideIdas(state, eco.web, kPequeno, kIdas, -1);
-}
-void puenteOrvesta(benchmark::State& state) {
+// Small round trips through both bridges in turns, a batch of each per iteration, so that both
+// meet the same machine: on a shared one the load changes from one second to the next. The
+// ratio is that of the median batches.
+void puente(benchmark::State& state) {
   if (!hayEscritorio()) return state.SkipWithError("sin pantalla o sin bus de sesión");
   if (!carpetaDePrueba()) return state.SkipWithError("la carpeta de datos no es temporal");
+  static Eco eco;
   static Nuestro nuestro;
   Datos::escribe(R"({"rev":1})");
-  mideIdas(state, nuestro.web, kPequeno, kIdas, -1);
+  std::vector<double> base, orvesta;
+  for (auto _ : state) {
+    const double b = idas(eco.web, kIdas, kPequeno), o = idas(nuestro.web, kIdas, kPequeno);
+    if (b < 0 || o < 0) return state.SkipWithError("el puente no respondió bien");
+    base.push_back(b);
+    orvesta.push_back(o);
+    state.SetIterationTime((b + o) / 1000);
+  }
+  const auto mediana = [](std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+  };
+  state.counters["base_us"] = mediana(base) * 1000 / kIdas;
+  state.counters["orvesta_us"] = mediana(orvesta) * 1000 / kIdas;
+  state.counters["ratio"] = mediana(orvesta) / mediana(base);
 }
-BENCHMARK(puenteBase)->Name("puente/base")->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(puenteOrvesta)->Name("puente/orvesta")->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(puente)->Name("puente")->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2);
 
 constexpr size_t kDiezMegas = 10 * 1000 * 1000;
 

@@ -59,10 +59,21 @@ std::optional<std::int64_t> revDe(simdjson::simdjson_result<simdjson::dom::eleme
   }
 }
 
-// A text with room for the parser's padding after its end is read in place, not copied.
-std::optional<std::int64_t> revSinCopia(const std::string& texto) {
-  return revDe(analiza(analizador(), texto));
+// The thread's parser keeps its buffers for the next text up to this size of text. A larger
+// document leaves them about three times its own size, touched, for the rest of the run:
+// they are let go once its "rev" is read.
+constexpr std::size_t kAnalizadorConservado = 16 * 1000 * 1000;
+
+template <class Texto>
+std::optional<std::int64_t> revDeTexto(const Texto& texto) {
+  simdjson::dom::parser& parser = analizador();
+  const std::optional<std::int64_t> r = revDe(analiza(parser, texto));
+  if (parser.capacity() > kAnalizadorConservado) parser = simdjson::dom::parser();
+  return r;
 }
+
+// A text with room for the parser's padding after its end is read in place, not copied.
+std::optional<std::int64_t> revSinCopia(const std::string& texto) { return revDeTexto(texto); }
 
 std::optional<std::int64_t> revDeBytes(const std::string& bytes) {
   return esUtf8(bytes) ? revSinCopia(bytes) : std::nullopt;
@@ -70,9 +81,7 @@ std::optional<std::int64_t> revDeBytes(const std::string& bytes) {
 
 }  // namespace
 
-std::optional<std::int64_t> rev(std::string_view texto) {
-  return revDe(analiza(analizador(), texto));
-}
+std::optional<std::int64_t> rev(std::string_view texto) { return revDeTexto(texto); }
 
 Almacen::Almacen(std::function<void()> refresca, Reloj reloj)
     : refresca_(std::move(refresca)), reloj_(std::move(reloj)) {}

@@ -100,10 +100,38 @@ Valor valor(JSCContext* contexto, const Vista& argumento) {
   return Valor(jsc_value_new_string_from_bytes(contexto, bytes.get()));
 }
 
+// Calls and texts from this size on leave garbage of several times their size, which a
+// collection right away gives back rather than the next call that allocates.
+constexpr std::size_t kRecogeDesde = 1 << 20;
+
+void recoge(JSCContext* contexto) {
+  using Recoge = void (*)(JSContextRef);
+  static const auto recoge =
+      reinterpret_cast<Recoge>(dlsym(RTLD_DEFAULT, "JSSynchronousGarbageCollectForDebugging"));
+  static const auto de =
+      reinterpret_cast<ContextoDe>(dlsym(RTLD_DEFAULT, "_Z22jscContextGetJSContextP11_JSCContext"));
+  if (!recoge || !de) return;
+  if (JSGlobalContextRef c = de(contexto)) recoge(c);
+}
+
+std::optional<std::string> llamaEn(JSCContext* contexto, std::string_view metodo,
+                                   std::span<const Vista> argumentos);
+
 std::optional<std::string> llama(std::string_view metodo, std::span<const Vista> argumentos) {
   std::lock_guard<std::mutex> cerrado(cerrojo());
   JSCContext* contexto = motor();
   if (!contexto) return std::nullopt;
+  std::size_t grande = 0;
+  for (const Vista& a : argumentos)
+    if (const auto* t = std::get_if<std::string_view>(&a)) grande += t->size();
+  std::optional<std::string> r = llamaEn(contexto, metodo, argumentos);
+  // Every value of the call has been let go by now.
+  if (grande >= kRecogeDesde || (r && r->size() >= kRecogeDesde)) recoge(contexto);
+  return r;
+}
+
+std::optional<std::string> llamaEn(JSCContext* contexto, std::string_view metodo,
+                                   std::span<const Vista> argumentos) {
   jsc_context_clear_exception(contexto);
 
   // "N" afresh every time: the script may replace its own global.
@@ -131,7 +159,17 @@ std::optional<std::string> llama(std::string_view metodo, std::span<const Vista>
 
 }  // namespace
 
-void preparaMotor() { g_setenv(kSondeo, "true", FALSE); }
+void preparaMotor() {
+  g_setenv(kSondeo, "true", FALSE);
+  // The engine's collection timers would wake the main thread by themselves some seconds after
+  // each call, an idle window's minute clock included. Without them garbage is collected while
+  // a call allocates, and at once after a call that handled a large text (see llama).
+  static const bool sinTemporizador = [] {
+    auto quita = reinterpret_cast<bool (*)()>(dlsym(RTLD_DEFAULT, "JSDisableGCTimer"));
+    return quita && quita();
+  }();
+  (void)sinTemporizador;
+}
 
 std::mutex& cerrojo() {
   static std::mutex cerrojo;

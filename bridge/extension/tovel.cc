@@ -22,21 +22,43 @@ std::string carpetaWeb;  // empty: no folder was given, every file may be read
 // closure, out of the page's reach. What the page may replace later (JSON, Promise, Error)
 // is taken now, before any page script runs.
 constexpr char kDefine[] = R"js(
-(function (enviar, principal) {
+(function (enviar, enviarAparte, principal, desde) {
   'use strict';
   const P = Promise, E = Error, aTexto = JSON.stringify, leer = JSON.parse;
+  const claves = Object.keys, copia = Object.assign, nuevo = Object.create, esLista = Array.isArray;
   // A text with a lone half of a surrogate pair has no UTF-8 form: that half becomes U+FFFD,
   // as on any way into UTF-8, instead of the whole message being lost.
   const bien = String.prototype.toWellFormed;
   const sana = bien ? Function.prototype.call.bind(bien) : null;
   const sanea = sana ? function (k, v) { return typeof v === 'string' ? sana(v) : v; } : undefined;
+  const entera = String.prototype.isWellFormed ?
+      Function.prototype.call.bind(String.prototype.isWellFormed) : null;
+  // Long texts of the body's own members travel beside the JSON, unescaped, as
+  // [member, text, member, text, ...]; in the JSON those members are null. A text with a lone
+  // surrogate half stays in the JSON, where it is made whole as above.
+  function separa(cuerpo, aparte) {
+    if (!entera || cuerpo === null || typeof cuerpo !== 'object' || esLista(cuerpo) ||
+        typeof cuerpo.toJSON === 'function')
+      return cuerpo;
+    const ks = claves(cuerpo);
+    let resto = null;
+    for (let i = 0; i < ks.length; i++) {
+      const v = cuerpo[ks[i]];
+      if (typeof v !== 'string' || v.length < desde || !entera(v)) continue;
+      if (!resto) resto = copia(nuevo(null), cuerpo);  // no __proto__ setter on the way
+      resto[ks[i]] = null;
+      aparte[aparte.length] = ks[i];
+      aparte[aparte.length] = v;
+    }
+    return resto || cuerpo;
+  }
   function postMessage(cuerpo) {
     return new P(function (resuelve, rechaza) {
       if (!principal) return rechaza(new E('solo la ventana'));
+      const aparte = [];
       let texto;
-      try { texto = aTexto(cuerpo, sanea); } catch (e) { texto = undefined; }
-      // What JSON cannot carry goes as an empty text, which the host answers as malformed.
-      enviar(typeof texto === 'string' ? texto : '', function (bien, t, aparte) {
+      try { texto = aTexto(separa(cuerpo, aparte), sanea); } catch (e) { texto = undefined; }
+      const fin = function (bien, t, aparte) {
         if (!bien) return rechaza(new E(t));
         if (t === '') return resuelve(undefined);
         let v;
@@ -44,7 +66,11 @@ constexpr char kDefine[] = R"js(
         // Long texts travel beside the JSON, unescaped: [member, text, member, text, ...].
         for (let i = 0; i + 1 < aparte.length; i += 2) v[aparte[i]] = aparte[i + 1];
         resuelve(v);
-      });
+      };
+      // What JSON cannot carry goes as an empty text, which the host answers as malformed.
+      if (typeof texto !== 'string') return enviar('', fin);
+      if (aparte.length) return enviarAparte(texto, aparte, fin);
+      enviar(texto, fin);
     });
   }
   const tovel = Object.freeze({ postMessage: postMessage });
@@ -128,6 +154,37 @@ void enviar(const char* texto, JSCValue* fin, gpointer datos) {
   webkit_web_page_send_message_to_view(pagina, mensaje, nullptr, respondido, envio);
 }
 
+// A JavaScript text as UTF-8 bytes, held by a GVariant without another copy.
+GVariant* bytes(JSCValue* texto) {
+  GBytes* b = jsc_value_to_string_as_bytes(texto);
+  GVariant* v = g_variant_new_from_bytes(G_VARIANT_TYPE_BYTESTRING, b, TRUE);
+  g_bytes_unref(b);
+  return v;
+}
+
+// The sender of a body with long texts set aside: enviarAparte(texto, aparte, fin), `aparte`
+// being [member, text, ...].
+void enviarAparte(JSCValue* texto, JSCValue* aparte, JSCValue* fin, gpointer datos) {
+  const auto id = *static_cast<guint64*>(datos);
+  if (!jsc_value_is_function(fin) || !jsc_value_is_string(texto) || !jsc_value_is_array(aparte))
+    return;
+  WebKitWebPage* pagina = webkit_web_extension_get_page(extension, id);
+  auto* envio = new Envio{JSC_VALUE(g_object_ref(fin))};
+  if (!pagina) return termina(envio, nullptr);
+  GVariantBuilder lista;
+  g_variant_builder_init(&lista, G_VARIANT_TYPE("aay"));
+  for (guint i = 0;; ++i) {
+    JSCValue* t = jsc_value_object_get_property_at_index(aparte, i);
+    const bool hay = jsc_value_is_string(t);
+    if (hay) g_variant_builder_add_value(&lista, bytes(t));
+    g_object_unref(t);
+    if (!hay) break;
+  }
+  GVariant* cuerpo = g_variant_new("(@ay@aay)", bytes(texto), g_variant_builder_end(&lista));
+  WebKitUserMessage* mensaje = webkit_user_message_new(orvesta::tovel::kNombre, cuerpo);
+  webkit_web_page_send_message_to_view(pagina, mensaje, nullptr, respondido, envio);
+}
+
 void limpia(JSCContext* ctx) {
   if (JSCException* e = jsc_context_get_exception(ctx)) {
     g_warning("tovel: %s", jsc_exception_get_message(e));
@@ -140,18 +197,25 @@ void ventanaLimpia(WebKitScriptWorld* mundo, WebKitWebPage* pagina, WebKitFrame*
   if (!ctx) return;
   const bool principal = webkit_frame_is_main_frame(marco);
   JSCValue* define = jsc_context_evaluate(ctx, kDefine, -1);
-  auto* id = new guint64(webkit_web_page_get_id(pagina));
-  JSCValue* envia = jsc_value_new_function(
-      ctx, "enviar", G_CALLBACK(enviar), id, [](gpointer p) { delete static_cast<guint64*>(p); },
-      G_TYPE_NONE, 2, G_TYPE_STRING, JSC_TYPE_VALUE);
+  const guint64 id = webkit_web_page_get_id(pagina);
+  const auto suelta = [](gpointer p) { delete static_cast<guint64*>(p); };
+  JSCValue* envia = jsc_value_new_function(ctx, "enviar", G_CALLBACK(enviar), new guint64(id),
+                                           suelta, G_TYPE_NONE, 2, G_TYPE_STRING, JSC_TYPE_VALUE);
+  JSCValue* enviaAparte =
+      jsc_value_new_function(ctx, "enviarAparte", G_CALLBACK(enviarAparte), new guint64(id), suelta,
+                             G_TYPE_NONE, 3, JSC_TYPE_VALUE, JSC_TYPE_VALUE, JSC_TYPE_VALUE);
   JSCValue* esPrincipal = jsc_value_new_boolean(ctx, principal);
+  JSCValue* desde = jsc_value_new_number(ctx, double(orvesta::tovel::kAparteDesde));
   if (define && jsc_value_is_function(define)) {
-    JSCValue* r = jsc_value_function_call(define, JSC_TYPE_VALUE, envia, JSC_TYPE_VALUE,
-                                          esPrincipal, G_TYPE_NONE);
+    JSCValue* r =
+        jsc_value_function_call(define, JSC_TYPE_VALUE, envia, JSC_TYPE_VALUE, enviaAparte,
+                                JSC_TYPE_VALUE, esPrincipal, JSC_TYPE_VALUE, desde, G_TYPE_NONE);
     if (r) g_object_unref(r);
   }
   limpia(ctx);
+  g_object_unref(desde);
   g_object_unref(esPrincipal);
+  g_object_unref(enviaAparte);
   g_object_unref(envia);
   if (define) g_object_unref(define);
   g_object_unref(ctx);

@@ -80,6 +80,34 @@ class Puente(ConEscritorio):
         self.assertEqual(r, {"c": {"json": ""}, "g": {"ok": True}})
         self.assertEqual(o.lee_datos(), '{"rev": 1, "n": "a\ufffd"}')
 
+    def test_textos_largos_del_mensaje(self):
+        # Long texts of the body travel beside its JSON; each must reach the store as the page
+        # had it, whatever the body around it looks like. `fin` is the JSON text that ends the
+        # document's long member.
+        o = self.orvesta
+        casos = [
+            # A lone half of a surrogate pair has no UTF-8 form: it arrives as U+FFFD.
+            ("{que: 'guarda', json: doc('a' + '😀'.slice(0, 1)), base: rev}", "a\ufffd"),
+            # An own member named __proto__ is a member like any other.
+            ("JSON.parse(JSON.stringify({que: 'guarda', base: rev, json: doc('b')}).replace("
+             "'{', '{\"__proto__\": ' + JSON.stringify(largo) + ', '))", "b"),
+            # Several long members, one of them not the document; escapes inside it.
+            ("{que: 'guarda', otro: largo, json: doc('c ñ ' + String.fromCharCode(92, 34) + ' ✓'),"
+             " mas: largo, base: rev}", 'c ñ " ✓'),
+            # A long text deeper in the body stays in the JSON.
+            ("{que: 'guarda', json: doc('d'), base: rev, dentro: {t: largo}}", "d"),
+        ]
+        for n, (cuerpo, fin) in enumerate(casos, start=1):
+            with self.subTest(cuerpo=cuerpo):
+                r = o.evalua(f"""
+                    const rev = {n - 1}, largo = 'x'.repeat(70000);
+                    const doc = (fin) => '{{"rev": {n}, "t": "' + largo + fin + '"}}';
+                    const g = await tovel({cuerpo});
+                    const c = await tovel({{que: 'carga'}});
+                    return {{g, fin: JSON.parse(c.json).t.slice(70000)}};""")
+                self.assertEqual(r, {"g": {"ok": True}, "fin": fin})
+                self.assertEqual(json.loads(o.lee_datos())["t"][70000:], fin)
+
     def test_respuesta_sin_valor_resuelve(self):
         r = self.orvesta.evalua(
             "const v = await tovel({que: 'arrastra', sobra: true}); return {v: v === undefined}")

@@ -9,7 +9,9 @@
 #include <algorithm>
 
 #include <gtest/gtest.h>
+#include <simdjson.h>
 
+#include "platform/json.h"
 #include "store/datos.h"
 #include "tests/comun/aislado.h"
 #include "tests/comun/carpeta_temporal.h"
@@ -86,6 +88,22 @@ TEST_F(AlmacenTest, RevSoloDeDocumentosValidos) {
       {"3", std::nullopt},
   };
   for (const auto& c : casos) EXPECT_EQ(rev(c.texto), c.rev) << c.texto;
+}
+
+// A document's buffers stay with the thread's parser for the next one, up to a point: a very
+// large one would hold memory of several times its size for the rest of the run.
+TEST_F(AlmacenTest, ElAnalizadorNoGuardaLosBufferesDeUnDocumentoEnorme) {
+  const auto documento = [](std::size_t bytes) {
+    std::string d = R"({"rev":7,"t":[)";
+    while (d.size() < bytes) d += R"("una nota",)";
+    return d + "1]}";
+  };
+  const std::string mediano = documento(2 * 1000 * 1000), enorme = documento(20 * 1000 * 1000);
+  EXPECT_EQ(rev(mediano), 7);
+  EXPECT_GE(analizador().capacity(), mediano.size());
+  EXPECT_EQ(rev(enorme), 7);
+  EXPECT_LT(analizador().capacity(), mediano.size());
+  EXPECT_EQ(rev(enorme + " "), 7);  // and it still reads the next one
 }
 
 TEST_F(AlmacenTest, DiaEnHoraLocal) {
