@@ -1,18 +1,13 @@
 // "guarda" and "carga" against the bare file operations they are built on.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <algorithm>
-#include <chrono>
+#include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <string>
-#include <vector>
 
 #include <benchmark/benchmark.h>
 #include <simdjson.h>
 
+#include "bench/desnudo.h"
 #include "bench/ratio.h"
 #include "platform/archivo.h"
 #include "store/almacen.h"
@@ -21,6 +16,9 @@
 namespace orvesta {
 namespace {
 namespace fs = std::filesystem;
+using bench::escrituraDesnuda;
+using bench::leeDesnudo;
+using bench::tamano;
 
 const bool metas =
     bench::meta("guarda", 1.3) && bench::meta("carga", 1.5) && bench::meta("cargaPrimera", 1.5);
@@ -37,74 +35,10 @@ std::string documento(std::int64_t rev, std::size_t bytes) {
   return texto + "]}";
 }
 
-std::size_t tamano(const benchmark::State& estado) {
-  return static_cast<std::size_t>(estado.range(0)) / (bench::rapido() ? 4 : 1);
-}
-
-// A plain read of the whole file.
-std::string leeDesnudo(const fs::path& ruta) {
-  int fd = ::open(ruta.c_str(), O_RDONLY | O_CLOEXEC);
-  struct stat st {};
-  ::fstat(fd, &st);
-  std::string texto(static_cast<std::size_t>(st.st_size), '\0');
-  for (std::size_t hecho = 0; hecho < texto.size();) {
-    ssize_t n = ::read(fd, texto.data() + hecho, texto.size() - hecho);
-    if (n <= 0) break;
-    hecho += static_cast<std::size_t>(n);
-  }
-  ::close(fd);
-  return texto;
-}
-
 void preparaCarpeta() {
   std::error_code ec;
   fs::remove_all(Datos::carpeta(), ec);
   fs::create_directories(Datos::carpeta());
-}
-
-// What any careful program does to replace a file durably: temporary file, fsync, rename,
-// fsync of the folder.
-void escrituraDesnuda(const fs::path& destino, const std::string& bytes) {
-  const std::string temporal = destino.string() + ".tmp";
-  int fd = ::open(temporal.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  for (std::size_t hecho = 0; hecho < bytes.size();) {
-    ssize_t n = ::write(fd, bytes.data() + hecho, bytes.size() - hecho);
-    if (n <= 0) std::abort();
-    hecho += static_cast<std::size_t>(n);
-  }
-  ::fsync(fd);
-  ::close(fd);
-  ::rename(temporal.c_str(), destino.c_str());
-  int dir = ::open(destino.parent_path().c_str(), O_DIRECTORY | O_RDONLY | O_CLOEXEC);
-  ::fsync(dir);
-  ::close(dir);
-}
-
-double mediana(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[v.size() / 2];
-}
-
-// bench::compara with an untimed step before each pair: guarda takes its text by value, as the
-// bridge hands it over, so each store needs a fresh copy that neither side should pay for.
-void comparaPreparando(benchmark::State& estado, const std::function<void()>& prepara,
-                       const std::function<void()>& base, const std::function<void()>& orvesta) {
-  using Reloj = std::chrono::steady_clock;
-  std::vector<double> tb, to;
-  for (auto _ : estado) {
-    prepara();
-    const auto t0 = Reloj::now();
-    base();
-    const auto t1 = Reloj::now();
-    orvesta();
-    const auto t2 = Reloj::now();
-    tb.push_back(std::chrono::duration<double>(t1 - t0).count());
-    to.push_back(std::chrono::duration<double>(t2 - t1).count());
-    estado.SetIterationTime(std::chrono::duration<double>(t2 - t0).count());
-  }
-  estado.counters["base_ms"] = mediana(tb) * 1e3;
-  estado.counters["orvesta_ms"] = mediana(to) * 1e3;
-  estado.counters["ratio"] = mediana(to) / std::max(mediana(tb), 1e-12);
 }
 
 // What a store must do at least: read the file in place (for its revision) and replace it
@@ -120,7 +54,7 @@ void Guarda(benchmark::State& estado) {
   almacen.guarda(a, 2);  // today's backup, made once
   bool cual = false;
   std::string texto;
-  comparaPreparando(
+  bench::compara(
       estado, [&] { texto = cual ? a : b; },
       [&] {
         benchmark::DoNotOptimize(leeDesnudo(Datos::archivo()));

@@ -1,9 +1,6 @@
 // "guardaFoto" and "foto" against a bare base64 decode or encode and the bare file operations
 // around it. Two baselines each: GLib's base64, a maintained coder of its own (catches a slow
 // coder of ours), and our own coder called directly (catches any work the command adds).
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <glib.h>
 
@@ -15,6 +12,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/desnudo.h"
 #include "bench/ratio.h"
 #include "bridge/despacho.h"
 #include "bridge/foto_ordenes.h"
@@ -38,41 +36,6 @@ std::string fotoDe(std::size_t largoUrl) {
     std::memcpy(bytes.data() + i, &v, 8);
   }
   return bytes;
-}
-
-std::size_t largo(const benchmark::State& estado) {
-  return static_cast<std::size_t>(estado.range(0)) / (bench::rapido() ? 4 : 1);
-}
-
-std::string leeDesnudo(const fs::path& ruta) {
-  int fd = ::open(ruta.c_str(), O_RDONLY | O_CLOEXEC);
-  struct stat st {};
-  ::fstat(fd, &st);
-  std::string texto(static_cast<std::size_t>(st.st_size), '\0');
-  for (std::size_t hecho = 0; hecho < texto.size();) {
-    ssize_t n = ::read(fd, texto.data() + hecho, texto.size() - hecho);
-    if (n <= 0) break;
-    hecho += static_cast<std::size_t>(n);
-  }
-  ::close(fd);
-  return texto;
-}
-
-// Temporary file, fsync, rename, fsync of the folder.
-void escrituraDesnuda(const fs::path& destino, const guchar* bytes, std::size_t n) {
-  const std::string temporal = destino.string() + ".tmp";
-  int fd = ::open(temporal.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  for (std::size_t hecho = 0; hecho < n;) {
-    ssize_t e = ::write(fd, bytes + hecho, n - hecho);
-    if (e <= 0) std::abort();
-    hecho += static_cast<std::size_t>(e);
-  }
-  ::fsync(fd);
-  ::close(fd);
-  ::rename(temporal.c_str(), destino.c_str());
-  int dir = ::open(destino.parent_path().c_str(), O_DIRECTORY | O_RDONLY | O_CLOEXEC);
-  ::fsync(dir);
-  ::close(dir);
 }
 
 fs::path fotos() { return Datos::carpeta() / "fotos"; }
@@ -100,7 +63,7 @@ bool envia(const Despacho& d, const Mensaje& m) {
 void GuardaFoto(benchmark::State& estado, bool conGlib) {
   preparaCarpeta();
   std::string url = "data:image/jpeg;base64,";
-  base64::codifica(fotoDe(largo(estado)), url);
+  base64::codifica(fotoDe(bench::tamano(estado)), url);
   const std::string base64 = url.substr(url.find(',') + 1);
   Despacho d;
   ponOrdenesDeFotos(d, Datos::carpeta());
@@ -112,11 +75,12 @@ void GuardaFoto(benchmark::State& estado, bool conGlib) {
         if (conGlib) {
           gsize n = 0;
           guchar* bytes = g_base64_decode(base64.c_str(), &n);
-          escrituraDesnuda(aparte, bytes, n);
+          bench::escrituraDesnuda(aparte,
+                                  std::string_view(reinterpret_cast<const char*>(bytes), n));
           g_free(bytes);
         } else {
           const auto bytes = base64::decodifica(base64);
-          escrituraDesnuda(aparte, reinterpret_cast<const guchar*>(bytes->data()), bytes->size());
+          bench::escrituraDesnuda(aparte, *bytes);
         }
       },
       [&] {
@@ -127,7 +91,7 @@ void GuardaFoto(benchmark::State& estado, bool conGlib) {
 
 void Foto(benchmark::State& estado, bool conGlib) {
   preparaCarpeta();
-  const std::string bytes = fotoDe(largo(estado));
+  const std::string bytes = fotoDe(bench::tamano(estado));
   Despacho d;
   ponOrdenesDeFotos(d, Datos::carpeta());
   std::string url = "data:image/jpeg;base64,";
@@ -139,7 +103,7 @@ void Foto(benchmark::State& estado, bool conGlib) {
   bench::compara(
       estado,
       [&] {
-        const std::string leidos = leeDesnudo(guardada);
+        const std::string leidos = bench::leeDesnudo(guardada);
         if (conGlib) {
           gchar* texto =
               g_base64_encode(reinterpret_cast<const guchar*>(leidos.data()), leidos.size());

@@ -48,9 +48,16 @@ double mediana(std::vector<double> v) {
 
 void compara(benchmark::State& estado, const std::function<void()>& base,
              const std::function<void()>& orvesta) {
+  compara(
+      estado, [] {}, base, orvesta);
+}
+
+void compara(benchmark::State& estado, const std::function<void()>& prepara,
+             const std::function<void()>& base, const std::function<void()>& orvesta) {
   using Reloj = std::chrono::steady_clock;
-  std::vector<double> tb, to, r;
+  std::vector<double> tb, to;
   for (auto _ : estado) {
+    prepara();
     const auto t0 = Reloj::now();
     base();
     const auto t1 = Reloj::now();
@@ -58,7 +65,6 @@ void compara(benchmark::State& estado, const std::function<void()>& base,
     const auto t2 = Reloj::now();
     tb.push_back(std::chrono::duration<double>(t1 - t0).count());
     to.push_back(std::chrono::duration<double>(t2 - t1).count());
-    r.push_back(to.back() / tb.back());
     estado.SetIterationTime(std::chrono::duration<double>(t2 - t0).count());
   }
   estado.counters["base_ms"] = mediana(tb) * 1e3;

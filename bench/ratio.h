@@ -20,4 +20,8 @@ bool rapido();
 void compara(benchmark::State& estado, const std::function<void()>& base,
              const std::function<void()>& orvesta);
 
+// The same with an untimed step before each pair, for work that neither side should pay for.
+void compara(benchmark::State& estado, const std::function<void()>& prepara,
+             const std::function<void()>& base, const std::function<void()>& orvesta);
+
 }  // namespace orvesta::bench
