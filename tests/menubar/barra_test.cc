@@ -64,6 +64,13 @@ class BarraEnBus : public ::testing::Test {
     return a;
   }
 
+  // The item's name is owned and its menu answers: the menu's server exports itself once the
+  // bus reaches it, a moment after the name may already be ours.
+  bool enBus(const Barra& b) {
+    return prueba::hayDueno(b.nombre()) &&
+           prueba::propiedad(b.nombre(), Barra::kRutaMenu, kMenu, "Version");
+  }
+
   std::vector<prueba::Fila> abre(const Barra& b) {
     std::string error;
     // A panel asks before it shows the menu, then reads the layout.
@@ -106,7 +113,7 @@ TEST_F(BarraEnBus, SeRegistraConCadaVigiaQueAparece) {
   Barra barra(acciones());
   ASSERT_FALSE(barra.nombre().empty());
   // No watcher yet: the item is on the bus, unregistered, and nothing else is disturbed.
-  ASSERT_TRUE(espera([&] { return prueba::hayDueno(barra.nombre()); }));
+  ASSERT_TRUE(espera([&] { return enBus(barra); }));
   EXPECT_FALSE(barra.registrada());
   auto registros = [&](const prueba::Simulacro& v) {
     std::vector<std::string> s;
@@ -128,7 +135,7 @@ TEST_F(BarraEnBus, SeRegistraConCadaVigiaQueAparece) {
 
 TEST_F(BarraEnBus, PropiedadesDelElemento) {
   Barra barra(acciones());
-  ASSERT_TRUE(espera([&] { return prueba::hayDueno(barra.nombre()); }));
+  ASSERT_TRUE(espera([&] { return enBus(barra); }));
   EXPECT_EQ(texto(barra, "Id"), "orvesta");
   EXPECT_EQ(texto(barra, "Title"), "Orvesta");
   EXPECT_EQ(texto(barra, "Status"), "Active");
@@ -172,7 +179,7 @@ TEST_F(BarraEnBus, ElIconoSimbolicoSoloSiEstaInstalado) {
                {"", ""}};
   for (const Caso& c : casos) {
     Barra barra(acciones(), c.tema);
-    ASSERT_TRUE(espera([&] { return prueba::hayDueno(barra.nombre()); }));
+    ASSERT_TRUE(espera([&] { return enBus(barra); }));
     EXPECT_EQ(texto(barra, "IconName"), c.nombre) << c.tema;
     EXPECT_EQ(texto(barra, "IconThemePath"), *c.nombre ? c.tema.string() : "") << c.tema;
     Variante iconos = prueba::propiedad(barra.nombre(), Barra::kRuta, kSni, "IconPixmap");
@@ -183,7 +190,7 @@ TEST_F(BarraEnBus, ElIconoSimbolicoSoloSiEstaInstalado) {
 
 TEST_F(BarraEnBus, EtiquetaYAyudaSiguenAlResumen) {
   Barra barra(acciones());
-  ASSERT_TRUE(espera([&] { return prueba::hayDueno(barra.nombre()); }));
+  ASSERT_TRUE(espera([&] { return enBus(barra); }));
   auto ayuda = [&] {
     Variante t = prueba::propiedad(barra.nombre(), Barra::kRuta, kSni, "ToolTip");
     if (!t) return std::string("<nada>");
@@ -238,7 +245,7 @@ TEST_F(BarraEnBus, ElRelojRehaceElTituloCadaMinuto) {
 
 TEST_F(BarraEnBus, ElMenuSeRehaceAlAbrirse) {
   Barra barra(acciones());
-  ASSERT_TRUE(espera([&] { return prueba::hayDueno(barra.nombre()); }));
+  ASSERT_TRUE(espera([&] { return enBus(barra); }));
   const std::vector<std::string> vacio = {
       "(Nada pendiente para hoy)",
       "---",
@@ -277,7 +284,7 @@ TEST_F(BarraEnBus, ElMenuSeRehaceAlAbrirse) {
 
 TEST_F(BarraEnBus, UnClicLlegaALaAplicacion) {
   Barra barra(acciones());
-  ASSERT_TRUE(espera([&] { return prueba::hayDueno(barra.nombre()); }));
+  ASSERT_TRUE(espera([&] { return enBus(barra); }));
   resumen = completo();
   const auto filas = abre(barra);
   clic(barra, idDe(filas, "Llamar al banco"));
@@ -309,7 +316,7 @@ TEST_F(BarraEnBus, UnClicLlegaALaAplicacion) {
 // panel's activation token once (Wayland), the click's time (X11).
 TEST_F(BarraEnBus, LaVentanaVieneConElTokenOLaHoraDelClic) {
   Barra barra(acciones());
-  ASSERT_TRUE(espera([&] { return prueba::hayDueno(barra.nombre()); }));
+  ASSERT_TRUE(espera([&] { return enBus(barra); }));
   const auto filas = abre(barra);
   auto evento = [&](int id, const char* hora) {
     std::string error;
@@ -341,7 +348,7 @@ TEST_F(BarraEnBus, LaVentanaVieneConElTokenOLaHoraDelClic) {
 // A panel sends about-to-show and the root's "opened" for one opening: one summary is read.
 TEST_F(BarraEnBus, UnaAperturaSeRehaceUnaSolaVez) {
   Barra barra(acciones());
-  ASSERT_TRUE(espera([&] { return prueba::hayDueno(barra.nombre()); }));
+  ASSERT_TRUE(espera([&] { return enBus(barra); }));
   Error error;
   Propio<> direccion(g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, fuera(error)));
   ASSERT_TRUE(direccion) << error->message;
@@ -384,7 +391,7 @@ TEST_F(BarraEnBus, UnaAperturaSeRehaceUnaSolaVez) {
 
 TEST_F(BarraEnBus, UnClicEnUnMenuViejoNoHaceNada) {
   Barra barra(acciones());
-  ASSERT_TRUE(espera([&] { return prueba::hayDueno(barra.nombre()); }));
+  ASSERT_TRUE(espera([&] { return enBus(barra); }));
   resumen = completo();
   const int viejo = idDe(abre(barra), "Llamar al banco");
   // Opened again on the same day: the same items, and a click on them still counts.
@@ -403,7 +410,7 @@ TEST_F(BarraEnBus, UnClicEnUnMenuViejoNoHaceNada) {
 // only send the root's "opened" event: the copy follows every refresh and that event as well.
 TEST_F(BarraEnBus, ElMenuQueLeeUnPanelEstaAlDia) {
   Barra barra(acciones());
-  ASSERT_TRUE(espera([&] { return prueba::hayDueno(barra.nombre()); }));
+  ASSERT_TRUE(espera([&] { return enBus(barra); }));
   auto lee = [&] {
     std::string error;
     Variante l = gdbus(barra.nombre(), Barra::kRutaMenu, std::string(kMenu) + ".GetLayout",

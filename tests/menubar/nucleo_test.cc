@@ -36,7 +36,11 @@ TEST(BandejaConNucleo, MarcarUnaTareaDesdeElMenuCambiaElArchivo) {
                {"id": "t2", "t": "Regar las plantas", "hecha": true}]})");
   std::vector<std::string> idas;
   Barra barra(accionesBarra([&](const std::string& d) { idas.push_back(d); }, [] {}));
-  ASSERT_TRUE(espera([&] { return prueba::hayDueno(barra.nombre()); }));
+  // The menu's server exports itself a moment after the name may already be ours.
+  ASSERT_TRUE(espera([&] {
+    return prueba::hayDueno(barra.nombre()) &&
+           prueba::propiedad(barra.nombre(), Barra::kRutaMenu, kMenu, "Version");
+  }));
 
   barra.titulo();
   EXPECT_EQ(barra.actual().texto, " en 12 min");
@@ -63,7 +67,11 @@ TEST(BandejaConNucleo, MarcarUnaTareaDesdeElMenuCambiaElArchivo) {
 TEST(BandejaConNucleo, SinArchivoElMenuEsElFijo) {
   prueba::vaciaCarpetaDeDatos();
   Barra barra(accionesBarra([](const std::string&) {}, [] {}));
-  ASSERT_TRUE(espera([&] { return prueba::hayDueno(barra.nombre()); }));
+  // The menu's server exports itself a moment after the name may already be ours.
+  ASSERT_TRUE(espera([&] {
+    return prueba::hayDueno(barra.nombre()) &&
+           prueba::propiedad(barra.nombre(), Barra::kRutaMenu, kMenu, "Version");
+  }));
   const auto filas = prueba::textos(abre(barra));
   ASSERT_FALSE(filas.empty());
   EXPECT_EQ(filas[0], "(Nada pendiente para hoy)");
