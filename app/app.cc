@@ -125,7 +125,7 @@ void App::ordenes() {
   ponArrastra(despacho_, principal_);
   ponAbre(despacho_, escritorio);
   ponAbreCalendario(despacho_, escritorio);
-  ponInicio(despacho_, inicio_);
+  ponInicio(despacho_, *inicio_);
   ponOrdenDeCalendario(
       despacho_,
       [this](bool si, std::function<void(std::optional<std::string>)> r) {
@@ -135,7 +135,7 @@ void App::ordenes() {
           r(Calendario::kSinPermiso);
       },
       [this] { refresca(); });
-  ponEstado(despacho_, inicio_,
+  ponEstado(despacho_, *inicio_,
             {[this] { return calendario_ && calendario_->activo(); },
              [this] { return ia_.conClave(); }, ORVESTA_VERSION});
   ponVersion(despacho_, http_, ORVESTA_SITIO);

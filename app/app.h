@@ -22,7 +22,7 @@
 #include "platform/demora.h"
 #include "platform/gobjeto.h"
 #include "platform/http_soup.h"
-#include "platform/inicio_xdg.h"
+#include "platform/inicio_usuario.h"
 #include "platform/llavero_secreto.h"
 #include "platform/pide_clave_gtk.h"
 #include "platform/ventana_gtk.h"
@@ -134,7 +134,7 @@ class App {
 
   // The platform as the commands see it.
   VentanaGtk principal_;  // the main window, given to it once made
-  InicioXdg inicio_ = InicioXdg::delUsuario();
+  std::unique_ptr<InicioSesion> inicio_ = inicioDelUsuario();
   HttpSoup http_;
   // The AI connections, with the keyring and the key dialog over the main window.
   LlaveroSecreto llavero_;

@@ -29,13 +29,13 @@ std::string argumento(const std::string& a) {
   return s + "\"";
 }
 
-std::filesystem::path programaEnCurso() {
+}  // namespace
+
+std::filesystem::path InicioXdg::programaEnCurso() {
   std::error_code ec;
   auto p = std::filesystem::read_symlink("/proc/self/exe", ec);
   return ec ? std::filesystem::path("orvesta") : p;
 }
-
-}  // namespace
 
 InicioXdg::InicioXdg(std::filesystem::path entrada, std::filesystem::path programa)
     : entrada_(std::move(entrada)), programa_(std::move(programa)) {}
@@ -72,7 +72,7 @@ bool InicioXdg::activo() const {
   return !apagada("Hidden", true) && !apagada("X-GNOME-Autostart-enabled", false);
 }
 
-std::optional<std::string> InicioXdg::pon(bool si) {
+std::optional<std::string> InicioXdg::ponAhora(bool si) {
   try {
     if (si) {
       archivo::creaCarpetas(entrada_.parent_path());

@@ -19,7 +19,12 @@ class InicioXdg final : public InicioSesion {
   static InicioXdg delUsuario();
 
   bool activo() const override;
-  std::optional<std::string> pon(bool si) override;
+  void pon(bool si, AlAcabar alAcabar) override { alAcabar(ponAhora(si)); }
+  // The same, answered before it returns.
+  std::optional<std::string> ponAhora(bool si);
+
+  // The path of the program running now.
+  static std::filesystem::path programaEnCurso();
 
   // The entry's text for `programa`.
   static std::string texto(const std::filesystem::path& programa);

@@ -215,7 +215,7 @@ TEST(Estado, CuatroMiembrosLeidosAlPreguntar) {
       valor({{"inicio", false}, {"cal", false}, {"ias", Json::array()}, {"version", "1.2.3"}}));
   cal = true;
   claves = {"openai", "claude"};  // in the order given
-  ASSERT_FALSE(inicio.pon(true));
+  ASSERT_FALSE(inicio.ponAhora(true));
   EXPECT_EQ(
       envia(d, {{"que", "estado"}}),
       valor(
