@@ -117,7 +117,10 @@ struct App::Politicas {
 void App::creaWeb() {
   WebKitWebContext* contexto = webkit_web_context_get_default();
   webkit_web_context_set_web_extensions_directory(contexto, carpetaExtension());
-  webkit_web_context_add_path_to_sandbox(contexto, carpetaWeb().c_str(), TRUE);
+  // WebKit resolves the home folder to check the path against it and crashes when there is
+  // none (a user whose home was never made): then the page's folder is left to its defaults.
+  if (g_file_test(g_get_home_dir(), G_FILE_TEST_IS_DIR))
+    webkit_web_context_add_path_to_sandbox(contexto, carpetaWeb().c_str(), TRUE);
   // The page's process lets the page read its own folder and no other.
   webkit_web_context_set_web_extensions_initialization_user_data(
       contexto, g_variant_new_bytestring(carpetaWeb().c_str()));

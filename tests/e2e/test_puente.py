@@ -2,6 +2,8 @@
 
 import json
 import os
+import shutil
+import tempfile
 import unittest
 
 from escritorio import ConEscritorio, Orvesta, espera
@@ -140,6 +142,21 @@ class Puente(ConEscritorio):
             try { window.webkit.messageHandlers.tovel.postMessage = null; } catch (e) {}
             return (await tovel({que: 'carga'})).json;""")
         self.assertEqual(r, "")
+
+
+class SinCarpetaPersonal(ConEscritorio):
+    def test_arranca_y_responde(self):
+        # A user whose home folder was never made (and cannot be) still gets the page.
+        carpeta = tempfile.mkdtemp(prefix="orvesta-casa-")
+        self.addCleanup(shutil.rmtree, carpeta, True)
+        archivo = os.path.join(carpeta, "un-archivo")
+        with open(archivo, "w"):
+            pass
+        o = self.arranca(entorno={"HOME": os.path.join(archivo, "casa")})
+        o.espera_carga()
+        r = o.evalua("return await tovel({que: 'guarda', json: '{\"rev\": 1}', base: 0})")
+        self.assertEqual(r, {"ok": True})
+        self.assertEqual(o.evalua("return await tovel({que: 'carga'})"), {"json": '{"rev": 1}'})
 
 
 if __name__ == "__main__":
