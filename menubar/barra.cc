@@ -237,6 +237,7 @@ void Barra::titulo() {
 
 void Barra::reloj() {
   if (reloj_) return;
+  hora_ = std::make_unique<CambioDeHora>([this] { titulo(); });
   reloj_ = Fuente(g_timeout_add_seconds(
       60,
       +[](gpointer yo) -> gboolean {

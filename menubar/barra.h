@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,6 +14,7 @@
 
 #include "menubar/menu.h"
 #include "menubar/titulo.h"
+#include "platform/cambio_hora.h"
 #include "platform/fecha.h"
 #include "platform/gobjeto.h"
 #include "platform/llamada.h"
@@ -53,7 +55,7 @@ class Barra {
   // Recomputes the label and the tooltip from the current summary; the menu follows it too,
   // so a panel that shows its last copy of the menu while it asks for a new one shows today's.
   void titulo();
-  // Starts the title clock: titulo() every 60 seconds.
+  // Starts the title clock: titulo() every 60 seconds, and at once when the wall clock is set.
   void reloj();
   // Rebuilds the menu from a fresh summary; panels cause it when they open the menu
   // (about-to-show and the root's "opened" event, one rebuild for both).
@@ -97,6 +99,7 @@ class Barra {
   std::map<int, Entrada> entradas_;  // by dbusmenu item id, for the current build
   std::deque<std::pair<Entrada, guint32>> pendientes_;  // clicked, run from the main loop
   Fuente ejecutor_, reloj_;
+  std::unique_ptr<CambioDeHora> hora_;  // the title again at once when the clock is set
   Fuente abriendo_;    // set during the turn in which the menu was rebuilt for an opening
   std::string token_;  // the panel's last activation token, not used yet
 };

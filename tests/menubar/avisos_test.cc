@@ -5,6 +5,7 @@
 #include <chrono>
 
 #include "menubar/recordatorio.h"
+#include "tests/comun/hora.h"
 #include "tests/menubar/bus.h"
 
 namespace orvesta {
@@ -134,6 +135,27 @@ TEST_F(AvisosEnBus, SeEntreganAlEmpezarSuMinutoYElClicAbreSuLugar) {
   ASSERT_TRUE(espera([&] { return idas.size() >= 2; }));
   EXPECT_EQ(idas, (std::vector<std::string>{"agenda/r1", "proyectos"}));
   EXPECT_EQ(tokens, (std::vector<std::string>{"token-1", ""}));
+}
+
+TEST_F(AvisosEnBus, UnaPuestaDeHoraNoAdelantaNiPierdeNada) {
+  prueba::Simulacro servidor("notification_daemon", kServidor);
+  ASSERT_TRUE(servidor.vivo());
+  Avisos avisos(acciones());
+  double siguiente = static_cast<double>(minuto(ahoraMs()) + 60) * 1000;
+  if (siguiente - ahoraMs() < 5000) siguiente += 60000;
+  conAvisos({aviso("b", "Llamar al banco", "", "tareas", siguiente),
+             aviso("c", "Más tarde", "", "hoy", siguiente + 7'200'000)});
+  avisos.avisos();
+  ASSERT_TRUE(espera([&] { return avisos.pendientes().size() == 2; }));
+  // The kernel cancels the timer at a set: what is due is looked at again, and nothing is.
+  if (!prueba::poneLaHoraQueEs()) GTEST_SKIP() << "no right to set the clock here";
+  espera([] { return false; }, 0.5);
+  EXPECT_TRUE(llamadas(servidor, "Notify").empty());
+  EXPECT_EQ(avisos.pendientes(), (std::vector<std::string>{"b", "c"}));
+  // And the timer is armed again for the next one.
+  ASSERT_TRUE(espera([&] { return llamadas(servidor, "Notify").size() == 1; }, 75));
+  EXPECT_GE(ahoraMs(), siguiente);
+  EXPECT_EQ(avisos.pendientes(), std::vector<std::string>{"c"});
 }
 
 TEST_F(AvisosEnBus, SinAvisosSeVaciaTodoSinPreguntar) {

@@ -6,6 +6,7 @@
 #include <iostream>
 #include <stdexcept>
 
+#include "tests/comun/hora.h"
 #include "tests/menubar/bus.h"
 #include "tests/menubar/menu_dbus.h"
 
@@ -240,6 +241,18 @@ TEST_F(BarraEnBus, ElRelojRehaceElTituloCadaMinuto) {
   ASSERT_TRUE(espera([&] { return resumenes > antes; }, 75));
   EXPECT_GE(steady_clock::now() - inicio, seconds(59));
   EXPECT_EQ(resumenes, antes + 1);
+  EXPECT_EQ(barra.actual().texto, " en 12 min");
+}
+
+TEST_F(BarraEnBus, ElTituloSeRehaceAlPonerseLaHora) {
+  // A clock set (by hand, by synchronisation, after a resume) shows at once, not at the next
+  // minute.
+  Barra barra(acciones());
+  resumen = completo();
+  barra.reloj();
+  const int antes = resumenes;
+  if (!prueba::poneLaHoraQueEs()) GTEST_SKIP() << "no right to set the clock here";
+  ASSERT_TRUE(espera([&] { return resumenes > antes; }, 5));
   EXPECT_EQ(barra.actual().texto, " en 12 min");
 }
 
