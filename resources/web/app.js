@@ -86,11 +86,15 @@
     O.pide({ que: 'arrastra', doble: e.detail === 2 });
   });
 
-  // The clock: countdowns and running timers move on without data changes.
-  setInterval(() => {
-    if (!O.cargado) return;
+  // The clock: countdowns and running timers move on without data changes. Nobody sees a
+  // hidden window, and a redraw there would still wake the whole program: it catches up the
+  // moment it shows.
+  O.reloj = () => {
+    if (!O.cargado || document.hidden) return;
     if (actual === 'hoy' || actual === 'tiempo' || actual === 'agenda') O.dibuja();
-  }, 30000);
+  };
+  setInterval(() => O.reloj(), 30000);
+  document.addEventListener('visibilitychange', () => O.reloj());
 
   menu();
   O.carga().then(() => {

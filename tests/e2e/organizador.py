@@ -76,7 +76,8 @@ def pagina_del_organizador(destino):
 
 
 class ConOrganizador(ConEscritorio):
-    def organizador(self, **kw):
+    def organizador(self, *args, **kw):
         carpeta = tempfile.mkdtemp(prefix="orvesta-organizador-")
         self.addCleanup(shutil.rmtree, carpeta, True)
-        return self.arranca(pagina=pagina_del_organizador(os.path.join(carpeta, "recursos")), **kw)
+        return self.arranca(*args, pagina=pagina_del_organizador(os.path.join(carpeta, "recursos")),
+                            **kw)

@@ -42,6 +42,21 @@ class ConBandeja(ConOrganizador):
 
 
 class PaginaYBandeja(ConBandeja):
+    def test_oculta_no_se_redibuja_y_al_mostrarse_se_pone_al_dia(self):
+        # Started at login: the window is hidden, and the page's clock leaves it be.
+        o = self.organizador("--inicio-sesion")
+        o.espera_carga()
+        r = o.evalua("""
+            window.dibujos = 0;
+            const dibuja = O.dibuja;
+            O.dibuja = (...a) => { dibujos++; return dibuja.apply(O, a); };
+            O.reloj();
+            return {oculta: document.hidden, dibujos};""")
+        self.assertEqual(r, {"oculta": True, "dibujos": 0})
+        self.pulsa("Abrir Orvesta")
+        r = o.evalua("await hasta(() => !document.hidden && dibujos > 0); return dibujos;")
+        self.assertGreaterEqual(r, 1)
+
     def test_una_tarea_de_la_pagina_se_marca_desde_la_bandeja(self):
         o = self.organizador()
         o.espera_carga()
