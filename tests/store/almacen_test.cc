@@ -605,6 +605,28 @@ TEST_F(AlmacenSinDisco, DiscoLleno) {
   });
 }
 
+// A large text is written to its unnamed file while the current file is read: the revision
+// still decides the reply, and a refused or failed store leaves nothing in the folder.
+TEST_F(AlmacenSinDisco, UnTextoGrandeRechazadoOSinSitioNoDejaNada) {
+  enTmpfs(128 * 1024, [&] {
+    datos(R"({"rev":3})");
+    Almacen a = nuevo();
+    const std::string grande = R"({"rev":4,"x":")" + std::string(300 * 1024, 'x') + "\"}";
+    // A stale base is the stale-base reply, though the disk has no room for the text either.
+    Json r = a.guarda(grande, 1);
+    EXIGE(r == (Json{{"ok", false}, {"json", R"({"rev":3})"}}));
+    EXIGE(nombres(Datos::carpeta()) == std::vector<std::string>{"datos.json"});
+    // The right base meets the full disk: an error, and the file as it was.
+    r = a.guarda(grande, 3);
+    EXIGE(r["ok"] == false && !r["error"].get<std::string>().empty());
+    EXIGE(enDisco() == R"({"rev":3})");
+    EXIGE(nombres(Datos::carpeta()) == (std::vector<std::string>{"copias", "datos.json"}));
+    EXIGE(refrescos == 0);
+    EXIGE(a.guarda(R"({"rev":4})", 3) == (Json{{"ok", true}}));
+    return 0;
+  });
+}
+
 // The data file, today's backup and the new text while it is written: room for three
 // documents is enough however fast the stores come, since each replaced file is let go
 // before the next text is written.
