@@ -28,9 +28,14 @@ std::string porCodigo(guint32 codigo) {
 
 InicioPortal::InicioPortal(Objeto<GDBusConnection> bus, Objeto<GSettings> ajustes,
                            std::vector<std::string> orden)
-    : bus_(std::move(bus)), ajustes_(std::move(ajustes)), orden_(std::move(orden)) {}
+    : bus_(std::move(bus)), ajustes_(std::move(ajustes)), orden_(std::move(orden)) {
+  if (bus_)
+    vigia_ = g_bus_watch_name_on_connection(bus_.get(), kPortal, G_BUS_NAME_WATCHER_FLAGS_NONE,
+                                            nullptr, &InicioPortal::sinPortal, this, nullptr);
+}
 
 InicioPortal::~InicioPortal() {
+  if (vigia_) g_bus_unwatch_name(vigia_);
   llamada_.cancela();
   for (auto& p : peticiones_)
     if (p.respuesta) g_dbus_connection_signal_unsubscribe(bus_.get(), p.respuesta);
@@ -43,7 +48,7 @@ bool InicioPortal::activo() const {
 void InicioPortal::pon(bool si, AlAcabar alAcabar) {
   if (!bus_) return alAcabar("no hay bus de sesión");
   const unsigned id = ++tokens_;
-  auto& p = peticiones_.emplace_back(Peticion{this, id, si, std::move(alAcabar), "", 0});
+  auto& p = peticiones_.emplace_back(Peticion{this, id, si, std::move(alAcabar), "", 0, false});
   const std::string token = "orvesta_inicio_" + std::to_string(id);
   escucha(p, rutaDePeticion(bus_.get(), token));
 
@@ -74,6 +79,7 @@ void InicioPortal::pon(bool si, AlAcabar alAcabar) {
     // Older portals pick a path of their own.
     const char* ruta = nullptr;
     g_variant_get(r.get(), "(&o)", &ruta);
+    p->aceptada = true;
     if (p->ruta != ruta) escucha(*p, ruta);
   });
   g_dbus_connection_call(bus_.get(), kPortal, kRuta, "org.freedesktop.portal.Background",
@@ -110,6 +116,19 @@ void InicioPortal::responde(GDBusConnection*, const char*, const char*, const ch
   else
     yo.recuerdo_ = p.si;
   yo.acaba(p, std::nullopt);
+}
+
+void InicioPortal::sinPortal(GDBusConnection*, const char*, gpointer dato) {
+  auto* yo = static_cast<InicioPortal*>(dato);
+  std::vector<unsigned> abiertas;
+  // One not taken yet gets the call's own failure.
+  for (const auto& p : yo->peticiones_)
+    if (p.aceptada) abiertas.push_back(p.id);
+  for (unsigned id : abiertas) {
+    auto p = std::find_if(yo->peticiones_.begin(), yo->peticiones_.end(),
+                          [id](const Peticion& q) { return q.id == id; });
+    if (p != yo->peticiones_.end()) yo->acaba(*p, porCodigo(2));
+  }
 }
 
 void InicioPortal::acaba(Peticion& p, std::optional<std::string> fallo) {

@@ -36,12 +36,15 @@ class InicioPortal final : public InicioSesion {
     AlAcabar alAcabar;
     std::string ruta;
     guint respuesta = 0;
+    bool aceptada = false;  // the portal took it and owes an answer
   };
 
   void escucha(Peticion& p, std::string ruta);
   void acaba(Peticion& p, std::optional<std::string> fallo);
   static void responde(GDBusConnection*, const char*, const char*, const char*, const char*,
                        GVariant* parametros, gpointer dato);
+  // The portal went away with questions open: they will never be answered.
+  static void sinPortal(GDBusConnection*, const char*, gpointer yo);
 
   Objeto<GDBusConnection> bus_;
   Objeto<GSettings> ajustes_;
@@ -49,6 +52,7 @@ class InicioPortal final : public InicioSesion {
   bool recuerdo_ = false;  // without settings
   unsigned tokens_ = 0;
   std::list<Peticion> peticiones_;  // in flight; addresses stay put for the signal's data
+  guint vigia_ = 0;                 // the portal's name
   Llamada llamada_;
 };
 

@@ -123,7 +123,8 @@ TEST_F(InicioPorPortal, SinPortalElFalloDelBusUnaVez) {
   unRato();
   const auto fallo = pon(true);
   ASSERT_TRUE(fallo);
-  EXPECT_NE(fallo->find("org.freedesktop.portal.Desktop"), std::string::npos) << *fallo;
+  EXPECT_NE(fallo->find("org.freedesktop.portal.Desktop"), std::string::npos)
+      << "[" << *fallo << "]";
   EXPECT_FALSE(inicio().activo());
 }
 
@@ -155,6 +156,21 @@ TEST_F(InicioPorPortal, LoQueSigueEnCursoNoRespondeTrasIrse) {
   inicio_.reset();
   unRato();
   EXPECT_EQ(respuestas, 0);
+}
+
+TEST_F(InicioPorPortal, UnPortalQueSeVaConLaPreguntaAbiertaResponde) {
+  // The portal ends (a crash, the session ending) while the desktop still asks the user.
+  portal_->calla = true;
+  Fallos fallos;
+  inicio().pon(true, [&](std::optional<std::string> f) { fallos.push_back(std::move(f)); });
+  ASSERT_TRUE(hasta([&] { return portal_->pedidos.size() == 1; }));
+  unRato();
+  EXPECT_TRUE(fallos.empty());
+  portal_.reset();
+  ASSERT_TRUE(hasta([&] { return !fallos.empty(); }));
+  unRato();
+  EXPECT_EQ(fallos, Fallos{std::optional<std::string>("el escritorio no atendió la petición")});
+  EXPECT_FALSE(inicio().activo());
 }
 
 // The page's side: "inicio" answers once the portal has, and "estado" reads what it granted.

@@ -41,7 +41,11 @@ class PortalFondo {
                                           nodo_->interfaces[0], &tabla, this, nullptr, nullptr);
     listo_ = bus_ && tomaNombre(bus_.get(), "org.freedesktop.portal.Desktop");
   }
-  ~PortalFondo() { g_dbus_connection_unregister_object(bus_.get(), registro_); }
+  // Gone from the bus, and its name with it, as when the portal ends.
+  ~PortalFondo() {
+    g_dbus_connection_unregister_object(bus_.get(), registro_);
+    g_dbus_connection_close_sync(bus_.get(), nullptr, nullptr);
+  }
   bool listo() const { return listo_; }
 
   // How the next requests are answered: the code (0 done, 1 cancelled, 2 other) and whether
