@@ -9,6 +9,7 @@
 
 #include "platform/gobjeto.h"
 #include "platform/llamada.h"
+#include "platform/portal.h"
 
 namespace orvesta {
 namespace {
@@ -43,8 +44,8 @@ class SinAtajo final : public Atajo {
   Via via() const override { return Via::ninguna; }
 };
 
-constexpr char kPortal[] = "org.freedesktop.portal.Desktop";
-constexpr char kRuta[] = "/org/freedesktop/portal/desktop";
+constexpr const char* kPortal = portal::kNombre;
+constexpr const char* kRuta = portal::kRuta;
 constexpr char kInterfaz[] = "org.freedesktop.portal.GlobalShortcuts";
 
 // Wayland: the global-shortcuts portal. Every request answers later through a Response
@@ -78,14 +79,6 @@ class AtajoPortal final : public Atajo {
  private:
   using AlResponder = void (AtajoPortal::*)(GVariant* resultados);
 
-  std::string rutaDePeticion(const std::string& token) const {
-    std::string remitente = g_dbus_connection_get_unique_name(bus_.get());
-    remitente.erase(0, 1);  // the leading ':'
-    for (char& c : remitente)
-      if (c == '.') c = '_';
-    return std::string(kRuta) + "/request/" + remitente + "/" + token;
-  }
-
   void escucha(const std::string& ruta) {
     if (respuesta_) g_dbus_connection_signal_unsubscribe(bus_.get(), respuesta_);
     peticion_ = ruta;
@@ -97,7 +90,7 @@ class AtajoPortal final : public Atajo {
   void pide(const char* metodo, GVariant* parametros, const std::string& token,
             AlResponder siguiente) {
     siguiente_ = siguiente;
-    escucha(rutaDePeticion(token));
+    escucha(portal::rutaDePeticion(bus_.get(), token));
     const auto c = llamada_.empieza(
         [this](GObject* fuente, GAsyncResult* resultado) { pedido(fuente, resultado); });
     g_dbus_connection_call(bus_.get(), kPortal, kRuta, kInterfaz, metodo, parametros,

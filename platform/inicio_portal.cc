@@ -3,22 +3,14 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/portal.h"
+
 namespace orvesta {
 namespace {
 
-constexpr char kPortal[] = "org.freedesktop.portal.Desktop";
-constexpr char kRuta[] = "/org/freedesktop/portal/desktop";
+constexpr const char* kPortal = portal::kNombre;
+constexpr const char* kRuta = portal::kRuta;
 constexpr char kClave[] = "inicio-sesion";
-
-// Where the portal puts the request object for our token: known before the call, so the
-// answer cannot arrive before we listen.
-std::string rutaDePeticion(GDBusConnection* bus, const std::string& token) {
-  std::string remitente = g_dbus_connection_get_unique_name(bus);
-  remitente.erase(0, 1);  // the leading ':'
-  for (char& c : remitente)
-    if (c == '.') c = '_';
-  return std::string(kRuta) + "/request/" + remitente + "/" + token;
-}
 
 std::string porCodigo(guint32 codigo) {
   return codigo == 1 ? "se canceló la petición" : "el escritorio no atendió la petición";
@@ -50,7 +42,7 @@ void InicioPortal::pon(bool si, AlAcabar alAcabar) {
   const unsigned id = ++tokens_;
   auto& p = peticiones_.emplace_back(Peticion{this, id, si, std::move(alAcabar), "", 0, false});
   const std::string token = "orvesta_inicio_" + std::to_string(id);
-  escucha(p, rutaDePeticion(bus_.get(), token));
+  escucha(p, portal::rutaDePeticion(bus_.get(), token));
 
   GVariantBuilder opciones;
   g_variant_builder_init(&opciones, G_VARIANT_TYPE_VARDICT);
