@@ -143,7 +143,7 @@ bool noEsRegular(const std::system_error& error) {
          (e == ELOOP || e == EISDIR || e == EINVAL);
 }
 
-Reemplazo::Reemplazo(const fs::path& destino, std::string_view bytes, bool conNombre)
+Reemplazo::Reemplazo(const fs::path& destino, std::string_view bytes)
     : destino_(destino), nombre_(destino.filename().string()) {
   fs::path carpeta = destino.parent_path();
   if (carpeta.empty()) carpeta = ".";
@@ -155,7 +155,6 @@ Reemplazo::Reemplazo(const fs::path& destino, std::string_view bytes, bool conNo
     fd_ = ::openat(carpeta_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
     if (fd_ < 0) {
       if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) falla(errno, destino);
-      if (!conNombre) falla(EOPNOTSUPP, destino);
       fd_ = abreConNombre(carpeta_, destino, temporal_);
       nombrado_ = true;
     }

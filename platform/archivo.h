@@ -43,9 +43,7 @@ bool noEsRegular(const std::system_error& error);
 // temporary file behind: the bytes of a replacement never confirmed need never reach the disk.
 class Reemplazo {
  public:
-  // `conNombre` false: only where the file system can hold the new file without a name until
-  // it is put in place; elsewhere it fails with EOPNOTSUPP and nothing shows in the folder.
-  Reemplazo(const std::filesystem::path& destino, std::string_view bytes, bool conNombre = true);
+  Reemplazo(const std::filesystem::path& destino, std::string_view bytes);
   ~Reemplazo();
   Reemplazo(const Reemplazo&) = delete;
   Reemplazo& operator=(const Reemplazo&) = delete;

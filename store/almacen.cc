@@ -271,30 +271,6 @@ Json Almacen::guarda(std::string texto, std::int64_t base, const std::string* vi
     if (!revNueva) revNueva = comprobacion->toma();
     return revNueva->has_value();
   };
-  // A large text also goes to its unnamed file while the current file is read and compared:
-  // nothing shows in the folder until it is put in place, and a refused store drops it. Where
-  // the file system has no unnamed files it is written after the checks, as a small one is.
-  using Escrito = std::unique_ptr<archivo::Reemplazo>;
-  std::optional<Encargo<Escrito>> escritura;
-  if (comprobacion && hayAlgo(Datos::carpeta())) {
-    if (!escritor_) escritor_ = std::make_unique<Obrero>();
-    escritura.emplace(escritor_->encarga([&texto, destino = Datos::archivo()] {
-      auto r = std::make_unique<archivo::Reemplazo>(destino, texto, false);
-      r->asegura();
-      return r;
-    }));
-  }
-  const auto escrito = [&]() -> Escrito {
-    if (!escritura) return nullptr;
-    auto e = std::move(*escritura);
-    escritura.reset();
-    try {
-      return e.toma();
-    } catch (const std::system_error& x) {
-      if (x.code().value() != EOPNOTSUPP) throw;
-      return nullptr;
-    }
-  };
 
   // The new file goes in place only over the very file that was checked: when another program
   // has replaced it meanwhile, that file is checked in turn.
@@ -307,7 +283,6 @@ Json Almacen::guarda(std::string texto, std::int64_t base, const std::string* vi
     if (actual.que == Actual::Que::nada && !valido()) return kNoValidos;
     if (auto respuesta = resguarda(actual, valido)) return *respuesta;
     try {
-      if (!nueva || !nueva->usable()) nueva = escrito();
       if (!nueva || !nueva->usable()) {
         archivo::creaCarpetas(Datos::carpeta(), 0700);
         nueva = std::make_unique<archivo::Reemplazo>(Datos::archivo(), texto);
@@ -317,14 +292,12 @@ Json Almacen::guarda(std::string texto, std::int64_t base, const std::string* vi
       const bool hay = actual.que != Actual::Que::nada;
       if (nueva->confirmaSobre(hay ? std::optional(actual.identidad) : std::nullopt)) break;
     } catch (const std::system_error& e) {
-      escritura.reset();  // done with the text before it is taken
       if (!valido()) return kNoValidos;
       adopta(std::move(texto), **revNueva);
       return fallo(e);
     }
     if (intento == kIntentos) return fallo(std::system_error(EAGAIN, std::generic_category()));
   }
-  escritura.reset();
   adopta(std::move(texto), **revNueva);
   if (refresca_) refresca_();
   return {{"ok", true}};

@@ -71,8 +71,7 @@ class Almacen {
   // The "rev" of ultimo_ when it is known to be a valid document: a file holding the same
   // bytes needs no parsing.
   std::optional<std::int64_t> revUltimo_;
-  std::unique_ptr<Obrero> obrero_;    // checks large texts while guarda reads and writes
-  std::unique_ptr<Obrero> escritor_;  // writes them to an unnamed file meanwhile
+  std::unique_ptr<Obrero> obrero_;  // checks large texts while guarda reads and writes
 };
 
 }  // namespace orvesta

@@ -605,8 +605,8 @@ TEST_F(AlmacenSinDisco, DiscoLleno) {
   });
 }
 
-// A large text is written to its unnamed file while the current file is read: the revision
-// still decides the reply, and a refused or failed store leaves nothing in the folder.
+// A large text is checked on another core while the current file is read: the revision still
+// decides the reply, and a refused or failed store leaves nothing in the folder.
 TEST_F(AlmacenSinDisco, UnTextoGrandeRechazadoOSinSitioNoDejaNada) {
   enTmpfs(128 * 1024, [&] {
     datos(R"({"rev":3})");
