@@ -146,15 +146,7 @@ class Llavero : public ::testing::Test {
   }
 
   Json responde(const std::function<void(ConexionIA::Responde)>& llama) {
-    auto veces = std::make_shared<int>(0);
-    auto valor = std::make_shared<Json>();
-    llama([veces, valor](Json j) {
-      ++*veces;
-      *valor = std::move(j);
-    });
-    EXPECT_TRUE(hasta([&] { return *veces > 0; }));
-    EXPECT_EQ(*veces, 1);
-    return *valor;
+    return prueba::respuestaUnica(llama);
   }
   Json conecta(const std::string& proveedor, const std::string& pegada) {
     return responde([&](auto r) {

@@ -2,14 +2,20 @@
 
 #include <libsoup/soup.h>
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <deque>
+#include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "platform/gobjeto.h"
+#include "platform/json.h"
+#include "tests/comun/bus.h"
 
 // A provider played on 127.0.0.1: answers from a script and records every request it gets.
 namespace orvesta::prueba {
@@ -55,20 +61,19 @@ class Proveedor {
   std::string origen_;
 };
 
-// Runs the main loop until `condicion` holds or `plazo` passes.
-template <typename F>
-bool hasta(F condicion, std::chrono::milliseconds plazo = std::chrono::seconds(10)) {
-  const auto fin = std::chrono::steady_clock::now() + plazo;
-  while (!condicion()) {
-    if (std::chrono::steady_clock::now() > fin) return false;
-    g_main_context_iteration(nullptr, FALSE);
-    g_usleep(200);
-  }
-  return true;
-}
-
-inline void unRato(std::chrono::milliseconds plazo = std::chrono::milliseconds(200)) {
-  hasta([] { return false; }, plazo);
+// Runs `llama` and waits for its reply, checking that there is exactly one.
+template <class Responde>
+Json respuestaUnica(const std::function<void(Responde)>& llama) {
+  auto veces = std::make_shared<int>(0);
+  auto valor = std::make_shared<Json>();
+  llama([veces, valor](Json j) {
+    ++*veces;
+    *valor = std::move(j);
+  });
+  EXPECT_TRUE(hasta([&] { return *veces > 0; }));
+  unRato(std::chrono::milliseconds(30));
+  EXPECT_EQ(*veces, 1);
+  return *valor;
 }
 
 }  // namespace orvesta::prueba

@@ -47,16 +47,7 @@ class IATest : public ::testing::Test {
 
   // Runs `llama` and waits for its reply, checking that there is exactly one.
   Json responde(const std::function<void(ConexionIA::Responde)>& llama) {
-    auto veces = std::make_shared<int>(0);
-    auto valor = std::make_shared<Json>();
-    llama([veces, valor](Json j) {
-      ++*veces;
-      *valor = std::move(j);
-    });
-    EXPECT_TRUE(hasta([&] { return *veces > 0; }));
-    prueba::unRato(30ms);
-    EXPECT_EQ(*veces, 1);
-    return *valor;
+    return prueba::respuestaUnica(llama);
   }
   Json pregunta(const std::string& ia, const std::string& cuerpo, int intento = 0) {
     return responde([&](auto r) { this->ia->pregunta(ia, cuerpo, intento, r); });

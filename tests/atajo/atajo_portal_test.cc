@@ -7,8 +7,8 @@
 
 #include "platform/atajo.h"
 #include "platform/gobjeto.h"
-#include "tests/atajo/bus.h"
 #include "tests/atajo/portal.h"
+#include "tests/comun/bus.h"
 
 namespace orvesta {
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/gobjeto.h"
-#include "tests/atajo/bus.h"
+#include "tests/comun/bus.h"
 
 // A desktop's global-shortcuts portal, for the tests, on a private bus: each request answers
 // with a Response signal on the request path the caller's token names, as the real one does.

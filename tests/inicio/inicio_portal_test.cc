@@ -16,7 +16,7 @@
 #include "platform/inicio_portal.h"
 #include "platform/inicio_usuario.h"
 #include "platform/inicio_xdg.h"
-#include "tests/atajo/bus.h"
+#include "tests/comun/bus.h"
 #include "tests/comun/carpeta_temporal.h"
 #include "tests/inicio/portal_fondo.h"
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/gobjeto.h"
-#include "tests/atajo/bus.h"
+#include "tests/comun/bus.h"
 
 // A desktop's background portal, for the tests, on a private bus: it records each request and
 // answers it with a Response signal on the request path, as the real one does, granting what

@@ -7,7 +7,7 @@
 
 #include "platform/gobjeto.h"
 
-// Helpers for tests that talk over a private session bus from the main loop.
+// Helpers for tests that wait on the main loop, over a private session bus or otherwise.
 namespace orvesta::prueba {
 
 // Runs the main loop until `condicion` holds or a few seconds pass.
@@ -16,15 +16,15 @@ bool hasta(F condicion, std::chrono::milliseconds plazo = std::chrono::seconds(1
   const auto fin = std::chrono::steady_clock::now() + plazo;
   while (!condicion()) {
     if (std::chrono::steady_clock::now() > fin) return false;
-    g_main_context_iteration(nullptr, FALSE);
-    g_usleep(1000);
+    // A long transfer needs many turns in a row: sleep only when there was nothing to do.
+    if (!g_main_context_iteration(nullptr, FALSE)) g_usleep(200);
   }
   return true;
 }
 
-// Lets whatever is still in flight on the bus arrive.
-inline void unRato() {
-  hasta([] { return false; }, std::chrono::milliseconds(300));
+// Lets whatever is still in flight arrive.
+inline void unRato(std::chrono::milliseconds plazo = std::chrono::milliseconds(300)) {
+  hasta([] { return false; }, plazo);
 }
 
 inline Objeto<GDBusConnection> conecta(const char* direccion) {
