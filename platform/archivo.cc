@@ -5,8 +5,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <memory>
 #include <random>
 
 namespace orvesta::archivo {
@@ -88,7 +91,8 @@ bool sinSoporte(int error) { return error == EINVAL || error == ENOSYS || error 
 // Room after the end of a text read from disk, so that a parser can read it in place.
 constexpr std::size_t kHolgura = 64;
 
-std::string leeDe(int fd, const fs::path& ruta, Identidad* identidad) {
+// Makes `fd` ready to be read as a regular file and tells its size.
+std::size_t preparaLectura(int fd, const fs::path& ruta, Identidad* identidad) {
   struct stat st {};
   if (::fstat(fd, &st) != 0) falla(errno, ruta);
   if (S_ISDIR(st.st_mode)) falla(EISDIR, ruta);
@@ -97,20 +101,28 @@ std::string leeDe(int fd, const fs::path& ruta, Identidad* identidad) {
   if (const int banderas = ::fcntl(fd, F_GETFL); banderas >= 0)
     ::fcntl(fd, F_SETFL, banderas & ~O_NONBLOCK);
   if (identidad) *identidad = identidadDe(st);
-  // Straight into the text; a file that grew meanwhile is read on to its new end.
-  std::string texto;
-  texto.reserve(static_cast<size_t>(st.st_size) + kHolgura);
-  texto.resize(static_cast<size_t>(st.st_size));
-  size_t leidos = 0;
+  return static_cast<std::size_t>(st.st_size);
+}
+
+ssize_t leeAlgo(int fd, char* destino, std::size_t cuanto, const fs::path& ruta) {
+  for (;;) {
+    const ssize_t n = ::read(fd, destino, cuanto);
+    if (n >= 0) return n;
+    if (errno != EINTR) falla(errno, ruta);
+  }
+}
+
+// Reads the rest of `fd` after the bytes `texto` already holds, straight into the text while
+// the file is the `tamano` it had; a file that grew meanwhile is read on to its new end.
+std::string sigueLeyendo(int fd, const fs::path& ruta, std::string texto, std::size_t tamano) {
+  std::size_t leidos = texto.size();
+  texto.reserve(std::max(tamano, leidos) + kHolgura);
+  texto.resize(std::max(tamano, leidos));
   char resto[4096];
   for (;;) {
     const bool lleno = leidos == texto.size();
     char* destino = lleno ? resto : texto.data() + leidos;
-    ssize_t n = ::read(fd, destino, lleno ? sizeof resto : texto.size() - leidos);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      falla(errno, ruta);
-    }
+    const ssize_t n = leeAlgo(fd, destino, lleno ? sizeof resto : texto.size() - leidos, ruta);
     if (n == 0) break;
     if (lleno) {
       texto.append(resto, static_cast<size_t>(n));
@@ -123,11 +135,20 @@ std::string leeDe(int fd, const fs::path& ruta, Identidad* identidad) {
   return texto;
 }
 
-std::string lee(const fs::path& ruta, int banderas, Identidad* identidad) {
-  Descriptor fd(::open(ruta.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | banderas));
-  if (!fd) falla(errno, ruta);
-  return leeDe(fd.get(), ruta, identidad);
+int abre(const fs::path& ruta, int banderas) {
+  int fd = ::open(ruta.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | banderas);
+  if (fd < 0) falla(errno, ruta);
+  return fd;
 }
+
+std::string lee(const fs::path& ruta, int banderas, Identidad* identidad) {
+  Descriptor fd(abre(ruta, banderas));
+  const std::size_t tamano = preparaLectura(fd.get(), ruta, identidad);
+  return sigueLeyendo(fd.get(), ruta, {}, tamano);
+}
+
+// Pieces this size stay in the core's own cache while they are compared.
+constexpr std::size_t kPieza = 1 << 20;
 
 }  // namespace
 
@@ -135,6 +156,29 @@ std::string leeTodo(const fs::path& ruta) { return lee(ruta, 0, nullptr); }
 
 std::string leeSinEnlaces(const fs::path& ruta, Identidad* identidad) {
   return lee(ruta, O_NOFOLLOW, identidad);
+}
+
+std::optional<std::string> leeSiDistinto(const fs::path& ruta, std::string_view conocido,
+                                         Identidad* identidad) {
+  Descriptor fd(abre(ruta, O_NOFOLLOW));
+  const std::size_t tamano = preparaLectura(fd.get(), ruta, identidad);
+  if (tamano != conocido.size()) return sigueLeyendo(fd.get(), ruta, {}, tamano);
+  // Compared a piece at a time: bytes that match are never kept, so a file unchanged costs
+  // one pass over it and over the known text, with no copy of either.
+  const std::unique_ptr<char[]> pieza(new char[kPieza]);
+  std::size_t iguales = 0;
+  for (;;) {
+    const auto n = static_cast<std::size_t>(leeAlgo(fd.get(), pieza.get(), kPieza, ruta));
+    if (n == 0 && iguales == conocido.size()) return std::nullopt;
+    if (n == 0 || n > conocido.size() - iguales ||
+        std::memcmp(pieza.get(), conocido.data() + iguales, n) != 0) {
+      std::string texto;
+      texto.reserve(tamano + n + kHolgura);
+      texto.append(conocido.substr(0, iguales)).append(pieza.get(), n);
+      return sigueLeyendo(fd.get(), ruta, std::move(texto), tamano);
+    }
+    iguales += n;
+  }
 }
 
 bool noEsRegular(const std::system_error& error) {

@@ -33,6 +33,10 @@ struct Identidad {
 std::string leeTodo(const std::filesystem::path& ruta);
 // The same, never through a symbolic link at `ruta` itself, with the identity of the file read.
 std::string leeSinEnlaces(const std::filesystem::path& ruta, Identidad* identidad = nullptr);
+// The same as leeSinEnlaces, or nothing when the file holds exactly `conocido`: a file
+// unchanged since it was last read is compared in place and never copied.
+std::optional<std::string> leeSiDistinto(const std::filesystem::path& ruta,
+                                         std::string_view conocido, Identidad* identidad = nullptr);
 // True for the errors above that name something that is not a regular file.
 bool noEsRegular(const std::system_error& error);
 

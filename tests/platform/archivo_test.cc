@@ -116,12 +116,16 @@ TEST(Lee, SoloArchivosRegularesSinEsperar) {
             {t.ruta() / "no-existe", ENOENT, ENOENT},
         };
         for (const auto& c : casos) {
-          for (bool sinEnlaces : {false, true}) {
+          // Read whole, never through a link, and never through a link unless it is known.
+          for (int modo : {0, 1, 2}) {
+            const bool sinEnlaces = modo > 0;
             const int esperado = sinEnlaces ? c.errorSinEnlaces : c.errorConEnlaces;
             try {
               archivo::Identidad id;
               const std::string texto =
-                  sinEnlaces ? archivo::leeSinEnlaces(c.ruta, &id) : archivo::leeTodo(c.ruta);
+                  modo == 0   ? archivo::leeTodo(c.ruta)
+                  : modo == 1 ? archivo::leeSinEnlaces(c.ruta, &id)
+                              : archivo::leeSiDistinto(c.ruta, "adiós", &id).value_or("");
               EXIGE(esperado == 0 && texto == "hola");
               EXIGE(!sinEnlaces || id.tamano == 4);
             } catch (const std::system_error& e) {
@@ -212,6 +216,50 @@ int confirmaSobreEn(const fs::path& carpeta) {
   }
   EXIGE(nombres(carpeta).empty());
   return 0;
+}
+
+// A file is compared with the known text a piece at a time: the pieces are a megabyte, so the
+// differences sit on either side of a piece's edge as well as at both ends.
+TEST(LeeSiDistinto, NadaSoloParaLosMismosBytes) {
+  CarpetaTemporal t;
+  const fs::path ruta = t.ruta() / "datos.json";
+  constexpr std::size_t kMega = 1 << 20;
+  std::string conocido(3 * kMega + 17, 'a');
+  for (std::size_t i = 0; i < conocido.size(); i += 7) conocido[i] = char('b' + i % 13);
+  const auto cambiado = [&](std::size_t donde) {
+    std::string s = conocido;
+    s[donde] ^= 1;
+    return s;
+  };
+  const struct {
+    const char* nombre;
+    std::string enDisco;
+  } casos[] = {
+      {"el primer byte", cambiado(0)},
+      {"el último de una pieza", cambiado(kMega - 1)},
+      {"el primero de la siguiente", cambiado(kMega)},
+      {"el último byte", cambiado(conocido.size() - 1)},
+      {"un byte más", conocido + "x"},
+      {"una pieza más", conocido + std::string(kMega, 'x')},
+      {"un byte menos", conocido.substr(0, conocido.size() - 1)},
+      {"justo una pieza", conocido.substr(0, kMega)},
+      {"vacío", ""},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    escribeArchivo(ruta, c.enDisco);
+    archivo::Identidad id;
+    const std::optional<std::string> leido = archivo::leeSiDistinto(ruta, conocido, &id);
+    ASSERT_TRUE(leido);
+    EXPECT_TRUE(*leido == c.enDisco);
+    EXPECT_EQ(id.tamano, off_t(c.enDisco.size()));
+  }
+  escribeArchivo(ruta, conocido);
+  archivo::Identidad id;
+  EXPECT_EQ(archivo::leeSiDistinto(ruta, conocido, &id), std::nullopt);
+  EXPECT_EQ(id.tamano, off_t(conocido.size()));
+  escribeArchivo(ruta, "");
+  EXPECT_EQ(archivo::leeSiDistinto(ruta, ""), std::nullopt);
 }
 
 TEST(ConfirmaSobre, SoloSobreElArchivoVisto) {
