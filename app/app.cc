@@ -180,16 +180,16 @@ void App::vigila() {
 }
 
 void App::cambio() {
-  std::string texto;
+  std::optional<std::string> texto;
   try {
-    texto = Datos::lee();
+    // Nothing for our own store, or for an event not about the data file.
+    texto = archivo::leeSiDistinto(Datos::archivo(), almacen_.ultimo());
   } catch (const std::system_error&) {
     return;
   }
-  if (texto == almacen_.ultimo()) return;  // our own store, or not about the data file
-  if (!rev(texto)) return;                 // not finished yet: a later event brings the whole file
-  almacen_.ponUltimo(texto);
-  if (lista_) llama("externo(j)", {{"j", texto}});
+  if (!texto || !rev(*texto)) return;  // not finished yet: a later event brings the whole file
+  almacen_.ponUltimo(std::move(*texto));
+  if (lista_) llama("externo(j)", {{"j", almacen_.ultimo()}});
   refresca();
 }
 

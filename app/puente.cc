@@ -11,13 +11,25 @@
 namespace orvesta {
 namespace {
 
-GVariant* bytesVariante(std::string texto) {
-  auto* dueno = new std::string(std::move(texto));
+// Bytes that keep `dueno` alive for as long as GLib holds them.
+template <class Dueno>
+GVariant* bytesDe(Dueno* dueno, const std::string& texto) {
   GBytes* bytes = g_bytes_new_with_free_func(
-      dueno->data(), dueno->size(), [](gpointer p) { delete static_cast<std::string*>(p); }, dueno);
+      texto.data(), texto.size(), [](gpointer p) { delete static_cast<Dueno*>(p); }, dueno);
   GVariant* v = g_variant_new_from_bytes(G_VARIANT_TYPE_BYTESTRING, bytes, TRUE);
   g_bytes_unref(bytes);
   return v;
+}
+
+GVariant* bytesVariante(std::string texto) {
+  auto* dueno = new std::string(std::move(texto));
+  return bytesDe(dueno, *dueno);
+}
+
+// A lent text goes out as it is kept: the reply holds a share of it, not a copy.
+GVariant* bytesVariante(const TextoCompartido& texto) {
+  auto* dueno = new TextoCompartido(texto);
+  return bytesDe(dueno, **dueno);
 }
 
 std::string_view vista(GVariant* bytes) {
@@ -66,6 +78,15 @@ void contesta(WebKitUserMessage* mensaje, Resultado resultado) {
         g_variant_builder_add_value(&aparte, bytesVariante(std::move(t)));
         *it = nullptr;
       }
+    }
+    for (auto& [nombre, prestado] : resultado.aparte) {
+      if (!valor.is_object()) break;
+      if (prestado->size() < tovel::kAparteDesde || !esUtf8(*prestado)) {
+        valor[nombre] = *prestado;
+        continue;
+      }
+      g_variant_builder_add_value(&aparte, bytesVariante(nombre));
+      g_variant_builder_add_value(&aparte, bytesVariante(prestado));
     }
     texto = valor.dump(-1, ' ', false, Json::error_handler_t::replace);
   }

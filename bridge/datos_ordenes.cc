@@ -19,8 +19,9 @@ std::string tomaJson(Json& cuerpo) {
 }  // namespace
 
 void ponOrdenesDeDatos(Despacho& despacho, Almacen& almacen) {
-  despacho.pon("carga",
-               [&almacen](const Json&, Respuesta r) { std::move(r).responde(almacen.carga()); });
+  despacho.pon("carga", [&almacen](const Json&, Respuesta r) {
+    std::move(r).respondeConTextos(almacen.carga());
+  });
   despacho.pon("guarda", [&almacen](Json& cuerpo, Respuesta r) {
     const std::int64_t base = campos::entero(cuerpo, "base");
     std::move(r).responde(almacen.guarda(tomaJson(cuerpo), base));

@@ -20,11 +20,15 @@ Respuesta::~Respuesta() {
   if (envio_) envia({});
 }
 
-void Respuesta::responde(Json valor) && { envia({std::move(valor), std::nullopt}); }
+void Respuesta::responde(Json valor) && { envia({std::move(valor), std::nullopt, {}}); }
+
+void Respuesta::respondeConTextos(JsonConTextos valor) && {
+  envia({std::move(valor.json), std::nullopt, std::move(valor.aparte)});
+}
 
 void Respuesta::nada() && { envia({}); }
 
-void Respuesta::rechaza(std::string texto) && { envia({std::nullopt, std::move(texto)}); }
+void Respuesta::rechaza(std::string texto) && { envia({std::nullopt, std::move(texto), {}}); }
 
 void Respuesta::envia(Resultado resultado) {
   // Taken out first: whatever the sender does, this answer can never go out again.

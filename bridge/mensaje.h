@@ -3,8 +3,11 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/json.h"
+#include "platform/json_aparte.h"
 
 namespace orvesta {
 
@@ -16,10 +19,12 @@ struct Mensaje {
 };
 
 // How one message was answered: the page's promise resolves with `valor` (nothing when
-// absent), or is rejected with `error`.
+// absent), or is rejected with `error`. Members of `valor` named in `aparte` are null there
+// and stand for the lent texts.
 struct Resultado {
   std::optional<Json> valor;
   std::optional<std::string> error;
+  std::vector<std::pair<std::string, TextoCompartido>> aparte = {};
   bool operator==(const Resultado&) const = default;
 };
 
@@ -37,9 +42,10 @@ class Respuesta {
   Respuesta& operator=(const Respuesta&) = delete;
   ~Respuesta();
 
-  void responde(Json valor) &&;        // resolves with a value
-  void nada() &&;                      // resolves with no value
-  void rechaza(std::string texto) &&;  // rejects with a message text
+  void responde(Json valor) &&;                    // resolves with a value
+  void respondeConTextos(JsonConTextos valor) &&;  // the same, its long texts lent
+  void nada() &&;                                  // resolves with no value
+  void rechaza(std::string texto) &&;              // rejects with a message text
 
  private:
   void envia(Resultado resultado);

@@ -121,7 +121,7 @@ struct Almacen::Actual {
     otra,      // a link, a FIFO, a folder: not a file to read
     ilegible,  // a regular file that could not be read
   } que = Que::nada;
-  std::string bytes;
+  TextoCompartido bytes = std::make_shared<const std::string>();
   archivo::Identidad identidad;
   std::optional<std::int64_t> rev;  // a valid document's
   bool esUltimo = false;            // the bytes are ultimo_'s
@@ -131,7 +131,10 @@ struct Almacen::Actual {
 Almacen::Actual Almacen::mira() {
   Actual a;
   try {
-    a.bytes = archivo::leeSinEnlaces(Datos::archivo(), &a.identidad);
+    std::optional<std::string> otro =
+        archivo::leeSiDistinto(Datos::archivo(), *ultimo_, &a.identidad);
+    a.esUltimo = !otro;
+    a.bytes = otro ? std::make_shared<const std::string>(std::move(*otro)) : ultimo_;
     a.que = Actual::Que::legible;
   } catch (const std::system_error& e) {
     const int n = e.code().value();
@@ -145,38 +148,37 @@ Almacen::Actual Almacen::mira() {
     }
     return a;
   }
-  a.esUltimo = a.bytes == ultimo_;
   if (!a.esUltimo) {
-    a.rev = revDeBytes(a.bytes);
+    a.rev = revDeBytes(*a.bytes);
   } else {
-    if (!revUltimo_) revUltimo_ = revDeBytes(ultimo_);
+    if (!revUltimo_) revUltimo_ = revDeBytes(*ultimo_);
     a.rev = revUltimo_;
   }
   return a;
 }
 
 void Almacen::adopta(std::string texto, std::int64_t r) {
-  ultimo_ = std::move(texto);
+  ultimo_ = std::make_shared<const std::string>(std::move(texto));
   revUltimo_ = r;
 }
 
 void Almacen::ponUltimo(std::string texto) {
-  ultimo_ = std::move(texto);
+  ultimo_ = std::make_shared<const std::string>(std::move(texto));
   revUltimo_.reset();
 }
 
-Json Almacen::carga() {
+JsonConTextos Almacen::carga() {
   Actual actual = mira();
-  if (actual.que == Actual::Que::nada) return {{"json", ""}};
+  if (actual.que == Actual::Que::nada) return {{{"json", ""}}, {}};
   if (actual.rev) {
-    if (!actual.esUltimo) ultimo_.assign(actual.bytes);
+    ultimo_ = actual.bytes;
     revUltimo_ = actual.rev;
-    return {{"json", std::move(actual.bytes)}};
+    return {{{"json", nullptr}}, {{"json", std::move(actual.bytes)}}};
   }
   try {
     aparta();
   } catch (const std::system_error&) {
-    return {{"json", "{"}, {"aviso", ""}};
+    return {{{"json", "{"}, {"aviso", ""}}, {}};
   }
   const auto lista = listaCopias();
   for (auto it = lista.rbegin(); it != lista.rend(); ++it) {
@@ -193,22 +195,24 @@ Json Almacen::carga() {
     } catch (const std::system_error&) {
       // The page still gets the backup; its next store writes the file.
     }
-    ultimo_.assign(copia);
+    ultimo_ = std::make_shared<const std::string>(std::move(copia));
     revUltimo_ = r;
-    return {{"json", std::move(copia)},
-            {"aviso", "El archivo de datos estaba dañado. Se ha recuperado la copia del " +
-                          it->stem().string() + "."}};
+    return {{{"json", nullptr},
+             {"aviso", "El archivo de datos estaba dañado. Se ha recuperado la copia del " +
+                           it->stem().string() + "."}},
+            {{"json", ultimo_}}};
   }
-  return {{"json", ""},
-          {"aviso",
-           "El archivo de datos estaba dañado y no había copias. Está apartado en la carpeta de "
-           "Orvesta."}};
+  return {{{"json", ""},
+           {"aviso",
+            "El archivo de datos estaba dañado y no había copias. Está apartado en la carpeta "
+            "de Orvesta."}},
+          {}};
 }
 
 Json Almacen::rechaza(Actual actual) {
-  if (!actual.esUltimo) ultimo_.assign(actual.bytes);
+  ultimo_ = actual.bytes;
   revUltimo_ = actual.rev;
-  return {{"ok", false}, {"json", std::move(actual.bytes)}};
+  return {{"ok", false}, {"json", *ultimo_}};
 }
 
 std::optional<Json> Almacen::resguarda(Actual& actual, const std::function<bool()>& valido) {
@@ -233,7 +237,7 @@ std::optional<Json> Almacen::resguarda(Actual& actual, const std::function<bool(
   if (actual.que == Que::ilegible) return fallo(*actual.error);
   try {
     archivo::creaCarpetas(copias());
-    archivo::escribeAtomico(copia, actual.bytes);
+    archivo::escribeAtomico(copia, *actual.bytes);
   } catch (const std::system_error& e) {
     return fallo(e);
   }
@@ -277,7 +281,7 @@ Json Almacen::guarda(std::string texto, std::int64_t base, const std::string* vi
   std::unique_ptr<archivo::Reemplazo> nueva;
   for (int intento = 1;; ++intento) {
     Actual actual = mira();
-    if ((actual.rev && *actual.rev != base) || (visto && actual.bytes != *visto))
+    if ((actual.rev && *actual.rev != base) || (visto && *actual.bytes != *visto))
       return valido() ? rechaza(std::move(actual)) : kNoValidos;
     // Without a data file the folder may be missing too, and writing would create it.
     if (actual.que == Actual::Que::nada && !valido()) return kNoValidos;

@@ -13,6 +13,7 @@
 #include "platform/archivo.h"
 #include "platform/fecha.h"
 #include "platform/json.h"
+#include "platform/json_aparte.h"
 #include "platform/obrero.h"
 
 namespace orvesta {
@@ -32,8 +33,9 @@ class Almacen {
       std::function<void()> refresca = {},
       Reloj reloj = [] { return std::chrono::system_clock::now(); });
 
-  // {"json": text} or, after a recovery, {"json": text, "aviso": notice}.
-  Json carga();
+  // {"json": text} or, after a recovery, {"json": text, "aviso": notice}. The text is lent,
+  // not copied: it is the one this object keeps.
+  JsonConTextos carga();
   // {"ok": true}, or "ok": false with "error" or with the file's "json" on a stale base.
   // Nothing is written unless `texto` is a valid document and the file's revision is `base`.
   Json guarda(std::string texto, std::int64_t base);
@@ -47,7 +49,7 @@ class Almacen {
   static std::vector<std::filesystem::path> listaCopias();
 
   // The own-write marker: the data text last loaded, stored or handed to the page.
-  const std::string& ultimo() const { return ultimo_; }
+  const std::string& ultimo() const { return *ultimo_; }
   void ponUltimo(std::string texto);
 
  private:
@@ -67,7 +69,7 @@ class Almacen {
 
   std::function<void()> refresca_;
   Reloj reloj_;
-  std::string ultimo_;
+  TextoCompartido ultimo_ = std::make_shared<const std::string>();
   // The "rev" of ultimo_ when it is known to be a valid document: a file holding the same
   // bytes needs no parsing.
   std::optional<std::int64_t> revUltimo_;

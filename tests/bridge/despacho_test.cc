@@ -158,8 +158,22 @@ TEST_F(OrdenesDeDatos, CargaYGuardaPorElPuente) {
   EXPECT_EQ(envia(despacho, {{"que", "carga"}}).valor, (Json{{"json", ""}}));
   EXPECT_EQ(envia(despacho, {{"que", "guarda"}, {"json", R"({"rev":1})"}, {"base", 0}}).valor,
             (Json{{"ok", true}}));
-  EXPECT_EQ(envia(despacho, {{"que", "carga"}, {"ignorado", true}}).valor,
+  const Resultado cargado = envia(despacho, {{"que", "carga"}, {"ignorado", true}});
+  ASSERT_TRUE(cargado.valor);
+  EXPECT_EQ((JsonConTextos{*cargado.valor, cargado.aparte}.junto()),
             (Json{{"json", R"({"rev":1})"}}));
+}
+
+// Nor is the text "carga" answers with: the reply lends the one the store keeps.
+TEST_F(OrdenesDeDatos, ElTextoDeCargaNoSeCopia) {
+  Datos::escribe(R"({"rev":3,"x":")" + std::string(1 << 20, 'x') + "\"}");
+  for (int vez = 0; vez < 2; ++vez) {  // read anew, then the same bytes found again
+    const Resultado r = envia(despacho, {{"que", "carga"}});
+    ASSERT_EQ(r.aparte.size(), 1u);
+    EXPECT_EQ(r.valor, (Json{{"json", nullptr}}));
+    EXPECT_EQ(r.aparte[0].first, "json");
+    EXPECT_EQ(r.aparte[0].second->data(), almacen.ultimo().data());
+  }
 }
 
 // A data document can be megabytes long: the one the page sent becomes the own-write marker

@@ -119,14 +119,14 @@ TEST_F(AlmacenTest, DiaEnHoraLocal) {
 TEST_F(AlmacenTest, CargaSinArchivo) {
   Almacen a = nuevo();
   a.ponUltimo("antes");
-  EXPECT_EQ(a.carga(), (Json{{"json", ""}}));
+  EXPECT_EQ(a.carga().junto(), (Json{{"json", ""}}));
   EXPECT_EQ(a.ultimo(), "antes");
 }
 
 TEST_F(AlmacenTest, CargaUnDocumentoValido) {
   datos(R"({"rev":5,"notas":["á"]})");
   Almacen a = nuevo();
-  EXPECT_EQ(a.carga(), (Json{{"json", R"({"rev":5,"notas":["á"]})"}}));
+  EXPECT_EQ(a.carga().junto(), (Json{{"json", R"({"rev":5,"notas":["á"]})"}}));
   EXPECT_EQ(a.ultimo(), R"({"rev":5,"notas":["á"]})");
 }
 
@@ -135,7 +135,7 @@ TEST_F(AlmacenTest, LoQueJsonParseLeeNoEstropeaElDocumento) {
   Almacen a = nuevo();
   EXPECT_EQ(a.guarda(texto, 0), (Json{{"ok", true}}));
   Almacen otro = nuevo();
-  EXPECT_EQ(otro.carga(), (Json{{"json", texto}}));
+  EXPECT_EQ(otro.carga().junto(), (Json{{"json", texto}}));
   EXPECT_EQ(otro.guarda(R"({"rev":2})", 1), (Json{{"ok", true}}));
   EXPECT_EQ(nombres(Datos::carpeta()), (std::vector<std::string>{"copias", "datos.json"}));
 }
@@ -156,10 +156,11 @@ TEST_F(AlmacenTest, CargaRecuperaDeLaCopiaMasNuevaUtil) {
     copia("2024-05-01.json", R"({"rev":2})");
     copia("notas.txt", R"({"rev":99})");
     Almacen a = nuevo();
-    EXPECT_EQ(a.carga(), (Json{{"json", R"({"rev":2})"},
-                               {"aviso",
-                                "El archivo de datos estaba dañado. Se ha recuperado la copia del "
-                                "2024-05-01."}}));
+    EXPECT_EQ(a.carga().junto(),
+              (Json{{"json", R"({"rev":2})"},
+                    {"aviso",
+                     "El archivo de datos estaba dañado. Se ha recuperado la copia del "
+                     "2024-05-01."}}));
     EXPECT_EQ(leeArchivo(Datos::carpeta() / "dañado-20240501-093012.json"), danado);
     EXPECT_EQ(enDisco(), R"({"rev":2})");
     EXPECT_EQ(a.ultimo(), R"({"rev":2})");
@@ -174,7 +175,7 @@ TEST_F(AlmacenTest, CargaSaltaLasCopiasInservibles) {
   copia("2024-04-30.json", R"({"rev":"3"})");
   fs::create_directories(Almacen::copias() / "2024-05-01.json");  // a folder, not a file
   Almacen a = nuevo();
-  EXPECT_EQ(a.carga()["aviso"],
+  EXPECT_EQ(a.carga().junto()["aviso"],
             "El archivo de datos estaba dañado. Se ha recuperado la copia del 2024-04-28.");
   EXPECT_EQ(enDisco(), R"({"rev":1})");
 }
@@ -184,7 +185,7 @@ TEST_F(AlmacenTest, CargaPrefiereLaCopiaDiariaALaDeReinicioDelMismoDia) {
   copia("2024-03-05 09.07.02 antes de empezar de cero.json", R"({"rev":10})");
   copia("2024-03-05.json", R"({"rev":11})");
   Almacen a = nuevo();
-  EXPECT_EQ(a.carga()["json"], R"({"rev":11})");
+  EXPECT_EQ(a.carga().junto()["json"], R"({"rev":11})");
 }
 
 TEST_F(AlmacenTest, CargaSinCopiasApartaElArchivo) {
@@ -192,7 +193,7 @@ TEST_F(AlmacenTest, CargaSinCopiasApartaElArchivo) {
   copia("notas.txt", R"({"rev":1})");
   Almacen a = nuevo();
   a.ponUltimo("antes");
-  EXPECT_EQ(a.carga(), (Json{{"json", ""}, {"aviso", kAvisoSinCopias}}));
+  EXPECT_EQ(a.carga().junto(), (Json{{"json", ""}, {"aviso", kAvisoSinCopias}}));
   EXPECT_EQ(a.ultimo(), "antes");
   EXPECT_FALSE(fs::exists(Datos::archivo()));
   EXPECT_EQ(leeArchivo(Datos::carpeta() / "dañado-20240501-093012.json"), R"({"rev":"x"})");
@@ -201,9 +202,9 @@ TEST_F(AlmacenTest, CargaSinCopiasApartaElArchivo) {
 TEST_F(AlmacenTest, DosDanadosEnElMismoSegundoNoSePisan) {
   Almacen a = nuevo();
   datos("primero");
-  a.carga();
+  a.carga().junto();
   datos("segundo");
-  a.carga();
+  a.carga().junto();
   EXPECT_EQ(leeArchivo(Datos::carpeta() / "dañado-20240501-093012.json"), "primero");
   EXPECT_EQ(leeArchivo(Datos::carpeta() / "dañado-20240501-093012-2.json"), "segundo");
 }
@@ -265,7 +266,7 @@ TEST_F(AlmacenTest, PrimerGuardadoSinCopia) {
   prueba::vaciaCarpetaDeDatos();
   fs::remove(Datos::carpeta());
   Almacen a = nuevo();
-  EXPECT_EQ(a.carga(), (Json{{"json", ""}}));
+  EXPECT_EQ(a.carga().junto(), (Json{{"json", ""}}));
   EXPECT_EQ(a.guarda(R"({"rev":1})", 0), (Json{{"ok", true}}));
   EXPECT_EQ(enDisco(), R"({"rev":1})");
   EXPECT_EQ(a.ultimo(), R"({"rev":1})");
@@ -372,7 +373,7 @@ TEST_F(AlmacenTest, UnaCarpetaQueNoSePuedeMirarEsUnaRespuestaNoUnaCaida) {
   Json g = a.guarda(R"({"rev":1})", 0);
   EXPECT_EQ(g["ok"], false);
   EXPECT_TRUE(g["error"].is_string() && !g["error"].get<std::string>().empty()) << g;
-  EXPECT_EQ(a.carga(), (Json{{"json", "{"}, {"aviso", ""}}));
+  EXPECT_EQ(a.carga().junto(), (Json{{"json", "{"}, {"aviso", ""}}));
   EXPECT_EQ(refrescos, 0);
 }
 
@@ -384,7 +385,7 @@ TEST_F(AlmacenTest, ApartaSinElRenombradoQueNoPisa) {
     Almacen a = nuevo();
     for (const char* danado : {"primero", "segundo"}) {
       datos(danado);
-      EXIGE(a.carga()["json"] == R"({"rev":1})");
+      EXIGE(a.carga().junto()["json"] == R"({"rev":1})");
     }
     EXIGE(leeArchivo(Datos::carpeta() / "dañado-20240501-093012.json") == "primero");
     EXIGE(leeArchivo(Datos::carpeta() / "dañado-20240501-093012-2.json") == "segundo");
@@ -416,17 +417,17 @@ TEST_F(AlmacenTest, NuncaConfundeElArchivoDeOtroConElSuyo) {
     ASSERT_EQ(a.guarda(R"({"rev":1,"x":"aa"})", 0), (Json{{"ok", true}}));
     if (despues) {
       ::usleep(60000);
-      ASSERT_EQ(a.carga()["json"], R"({"rev":1,"x":"aa"})");
+      ASSERT_EQ(a.carga().junto()["json"], R"({"rev":1,"x":"aa"})");
     }
     enSuSitio(R"({"rev":2,"x":"bb"})");
-    EXPECT_EQ(a.carga(), (Json{{"json", R"({"rev":2,"x":"bb"})"}}));
+    EXPECT_EQ(a.carga().junto(), (Json{{"json", R"({"rev":2,"x":"bb"})"}}));
     enSuSitio(R"({"rev":3,"x":"cc"})");
     EXPECT_EQ(a.guarda(R"({"rev":9})", 2),
               (Json{{"ok", false}, {"json", R"({"rev":3,"x":"cc"})"}}));
     enSuSitio(R"({"rev":4,"x":"dd"})");
     EXPECT_EQ(a.guarda(R"({"rev":5,"x":"ee"})", 4), (Json{{"ok", true}}));
     enSuSitio(R"({"rev":6,"x":"ff"])");
-    EXPECT_EQ(a.carga()["json"], R"({"rev":4,"x":"dd"})")
+    EXPECT_EQ(a.carga().junto()["json"], R"({"rev":4,"x":"dd"})")
         << "a damaged file written in place is still seen as damaged, and today's backup used";
   }
 }
@@ -488,7 +489,7 @@ TEST_F(AlmacenTest, LoQueNoEsUnArchivoSeApartaSinLeerlo) {
               EXIGE(enDisco() == R"({"rev":2})");
               EXIGE(fs::is_regular_file(fs::symlink_status(Datos::archivo())));
             } else {
-              EXIGE(a.carga() ==
+              EXIGE(a.carga().junto() ==
                     (Json{{"json", R"({"rev":1})"},
                           {"aviso",
                            "El archivo de datos estaba dañado. Se ha recuperado la copia del "
@@ -530,7 +531,7 @@ TEST_F(AlmacenTest, EnUnDiscoDeSegundosEnterosLeeLosBytes) {
           EXIGE(a.guarda(R"({"rev":1,"x":"aa"})", 0) == (Json{{"ok", true}}));
         } else {
           datos(R"({"rev":1,"x":"aa"})");
-          EXIGE(a.carga() == (Json{{"json", R"({"rev":1,"x":"aa"})"}}));
+          EXIGE(a.carga().junto() == (Json{{"json", R"({"rev":1,"x":"aa"})"}}));
         }
         if (sello()) return __LINE__;
         const struct ::stat antes = st;
@@ -544,7 +545,7 @@ TEST_F(AlmacenTest, EnUnDiscoDeSegundosEnterosLeeLosBytes) {
                 (Json{{"ok", false}, {"json", R"({"rev":7,"x":"bb"})"}}));
           EXIGE(enDisco() == R"({"rev":7,"x":"bb"})");
         } else {
-          EXIGE(a.carga() == (Json{{"json", R"({"rev":7,"x":"bb"})"}}));
+          EXIGE(a.carga().junto() == (Json{{"json", R"({"rev":7,"x":"bb"})"}}));
         }
         ++rondas;
       }
@@ -657,7 +658,7 @@ TEST_F(AlmacenSinDisco, CargaNoPuedeApartarElDanado) {
     copia("2024-04-30.json", R"({"rev":1})");
     EXIGE(prueba::soloLectura(Datos::carpeta()));
     Almacen a = nuevo();
-    EXIGE(a.carga() == (Json{{"json", "{"}, {"aviso", ""}}));
+    EXIGE(a.carga().junto() == (Json{{"json", "{"}, {"aviso", ""}}));
     EXIGE(a.ultimo().empty());
     EXIGE(enDisco() == "roto");
     return 0;
