@@ -55,7 +55,7 @@ Json cuerpo(GVariant* p) {
     if (!esUtf8(k) || !esUtf8(t)) return nullptr;
     auto it = c->find(k);
     if (it == c->end() || !it->is_null()) return nullptr;
-    *it = std::string(t);
+    *it = conHolgura(t);  // a data document among them is checked in place
   }
   return std::move(*c);
 }

@@ -55,7 +55,8 @@ void Guarda(benchmark::State& estado) {
   bool cual = false;
   std::string texto;
   bench::compara(
-      estado, [&] { texto = cual ? a : b; },
+      // The text as the bridge hands it over.
+      estado, [&] { texto = conHolgura(cual ? a : b); },
       [&] {
         benchmark::DoNotOptimize(leeDesnudo(Datos::archivo()));
         escrituraDesnuda(aparte, cual ? a : b);

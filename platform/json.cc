@@ -129,6 +129,13 @@ simdjson::simdjson_result<simdjson::dom::element> analiza(simdjson::dom::parser&
   return deNuevo(parser, texto, parser.parse(texto));
 }
 
+std::string conHolgura(std::string_view texto) {
+  std::string copia;
+  copia.reserve(texto.size() + simdjson::SIMDJSON_PADDING);
+  copia.assign(texto);
+  return copia;
+}
+
 simdjson::dom::parser& analizador() {
   // Its buffers grow to the largest text seen and are kept: a fresh parser spends more time
   // faulting in memory for a large document than parsing it.

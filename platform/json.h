@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include <nlohmann/json.hpp>
@@ -24,6 +25,10 @@ std::optional<Json> leeJson(std::string_view texto);
 bool esJson(std::string_view texto);
 
 bool esUtf8(std::string_view texto);
+
+// A copy of `texto` with room after its end for the parser's padding, so that a long text
+// handed on as a JSON document is checked in place rather than copied once more.
+std::string conHolgura(std::string_view texto);
 
 // This thread's simdjson parser, for code that reads JSON without building a tree.
 simdjson::dom::parser& analizador();

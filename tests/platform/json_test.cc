@@ -1,6 +1,7 @@
 #include "platform/json.h"
 
 #include <gtest/gtest.h>
+#include <simdjson.h>
 
 namespace orvesta {
 namespace {
@@ -33,6 +34,17 @@ TEST(LeeJson, CualquierNumeroDeJson) {
   for (const Caso& c : casos) {
     EXPECT_EQ(leeJson(c.texto), c.arbol) << c.texto;
     EXPECT_EQ(esJson(c.texto), c.arbol.has_value()) << c.texto;
+  }
+}
+
+// A long text handed on as a document is checked where it lies: simdjson copies any text
+// without its padding after the end.
+TEST(ConHolgura, LosMismosBytesConSitioDetras) {
+  for (const std::string& texto :
+       {std::string(), std::string(R"({"rev":1})"), std::string(1 << 20, 'x') + "\xc3\xb1"}) {
+    const std::string copia = conHolgura(texto);
+    EXPECT_TRUE(copia == texto);
+    EXPECT_GE(copia.capacity() - copia.size(), std::size_t(simdjson::SIMDJSON_PADDING));
   }
 }
 
