@@ -165,10 +165,12 @@ std::optional<std::string> leeSiDistinto(const fs::path& ruta, std::string_view 
   if (tamano != conocido.size()) return sigueLeyendo(fd.get(), ruta, {}, tamano);
   // Compared a piece at a time: bytes that match are never kept, so a file unchanged costs
   // one pass over it and over the known text, with no copy of either.
-  const std::unique_ptr<char[]> pieza(new char[kPieza]);
+  // A small file needs no more than its own size, and a little to see that it has not grown.
+  const std::size_t largo = std::min(kPieza, tamano + 4096);
+  const std::unique_ptr<char[]> pieza(new char[largo]);
   std::size_t iguales = 0;
   for (;;) {
-    const auto n = static_cast<std::size_t>(leeAlgo(fd.get(), pieza.get(), kPieza, ruta));
+    const auto n = static_cast<std::size_t>(leeAlgo(fd.get(), pieza.get(), largo, ruta));
     if (n == 0 && iguales == conocido.size()) return std::nullopt;
     if (n == 0 || n > conocido.size() - iguales ||
         std::memcmp(pieza.get(), conocido.data() + iguales, n) != 0) {
