@@ -78,15 +78,14 @@ void contesta(WebKitUserMessage* mensaje, Resultado resultado) {
         g_variant_builder_add_value(&aparte, bytesVariante(std::move(t)));
         *it = nullptr;
       }
-    }
-    for (auto& [nombre, prestado] : resultado.aparte) {
-      if (!valor.is_object()) break;
-      if (prestado->size() < tovel::kAparteDesde || !esUtf8(*prestado)) {
-        valor[nombre] = *prestado;
-        continue;
+      for (auto& [nombre, prestado] : resultado.aparte) {
+        if (prestado->size() < tovel::kAparteDesde || !esUtf8(*prestado)) {
+          valor[nombre] = *prestado;
+          continue;
+        }
+        g_variant_builder_add_value(&aparte, bytesVariante(nombre));
+        g_variant_builder_add_value(&aparte, bytesVariante(prestado));
       }
-      g_variant_builder_add_value(&aparte, bytesVariante(nombre));
-      g_variant_builder_add_value(&aparte, bytesVariante(prestado));
     }
     texto = valor.dump(-1, ' ', false, Json::error_handler_t::replace);
   }

@@ -3,8 +3,6 @@
 #include <functional>
 #include <optional>
 #include <string>
-#include <utility>
-#include <vector>
 
 #include "platform/json.h"
 #include "platform/json_aparte.h"
@@ -24,7 +22,7 @@ struct Mensaje {
 struct Resultado {
   std::optional<Json> valor;
   std::optional<std::string> error;
-  std::vector<std::pair<std::string, TextoCompartido>> aparte = {};
+  TextosAparte aparte = {};
   bool operator==(const Resultado&) const = default;
 };
 

@@ -83,9 +83,8 @@ class Portal {
 
   void responde(GDBusMethodInvocation* llamada, const std::string& token, guint32 codigo,
                 GVariant* resultados) {
-    const std::string peticion = std::string(kRutaPortal) + "/request/" +
-                                 remitente(g_dbus_method_invocation_get_sender(llamada)) + "/" +
-                                 token;
+    const std::string peticion =
+        rutaDePeticion(g_dbus_method_invocation_get_sender(llamada), token);
     const std::string destino = g_dbus_method_invocation_get_sender(llamada);
     g_dbus_method_invocation_return_value(llamada, g_variant_new("(o)", peticion.c_str()));
     g_dbus_connection_emit_signal(bus_.get(), destino.c_str(), peticion.c_str(),

@@ -27,6 +27,15 @@ inline void unRato(std::chrono::milliseconds plazo = std::chrono::milliseconds(3
   hasta([] { return false; }, plazo);
 }
 
+// Where a portal puts the request of caller `remite` (a unique name, ":1.42") made with
+// `token`: under the caller's name without its colon, its dots made underscores.
+inline std::string rutaDePeticion(const char* remite, const std::string& token) {
+  std::string quien = remite + 1;
+  for (char& c : quien)
+    if (c == '.') c = '_';
+  return "/org/freedesktop/portal/desktop/request/" + quien + "/" + token;
+}
+
 inline Objeto<GDBusConnection> conecta(const char* direccion) {
   return toma(g_dbus_connection_new_for_address_sync(
       direccion,

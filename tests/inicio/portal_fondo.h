@@ -77,11 +77,8 @@ class PortalFondo {
     }
     p->pedidos.push_back(pedido);
 
-    std::string quien = remite + 1;
-    for (char& c : quien)
-      if (c == '.') c = '_';
-    const std::string ruta = std::string("/org/freedesktop/portal/desktop/request/") + quien + "/" +
-                             (p->rutaPropia ? std::string("otra_") : "") + token;
+    const std::string ruta =
+        rutaDePeticion(remite, (p->rutaPropia ? std::string("otra_") : "") + token);
     g_dbus_method_invocation_return_value(llamada, g_variant_new("(o)", ruta.c_str()));
     if (p->calla) return;
     GVariantBuilder r;
