@@ -83,14 +83,17 @@ class VentanaEnX : public ::testing::Test {
     // No accessibility bridge: its calls to a registry on the private bus can block the loop.
     ::setenv("NO_AT_BRIDGE", "1", 1);
     ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "no display";
-    const char* wm[] = {"openbox", "--sm-disable", nullptr};
+    // The window manager marks the root window once its start-up is over: a window mapped
+    // before then, while it already names itself the manager, can be left unmanaged.
+    const char* wm[] = {"openbox", "--sm-disable", "--startup",
+                        "xprop -root -f _PRUEBA_LISTO 8s -set _PRUEBA_LISTO si", nullptr};
     Error error;
     gestor_.reset(g_subprocess_launcher_spawnv(lanzador().get(), wm, fuera(error)));
     ASSERT_TRUE(gestor_) << error->message;
     ASSERT_TRUE(espera([] {
       std::string s;
-      return ejecuta({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}, &s) &&
-             s.find("window id") != std::string::npos;
+      return ejecuta({"xprop", "-root", "_PRUEBA_LISTO"}, &s) &&
+             s.find("\"si\"") != std::string::npos;
     })) << "the window manager did not start";
 
     w_ = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
