@@ -392,6 +392,9 @@ TEST_F(BarraEnBus, UnaAperturaSeRehaceUnaSolaVez) {
     // Both are waiting before this loop turns again, as when a panel sends them together.
     g_usleep(300'000);
     ASSERT_TRUE(espera([&] { return respuestas == antes + 2; }));
+    // The opening's turn ends once the loop has nothing else to do, as between two openings.
+    while (g_main_context_iteration(nullptr, FALSE)) {
+    }
   };
   resumen = completo();
   abre(barra);  // the menu is on the bus
