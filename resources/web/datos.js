@@ -42,36 +42,63 @@
   O.alCambiar = (f) => oyentes.push(f);
   function avisa() { for (const f of oyentes) f(); }
 
-  let temporizador = 0, enVuelo = false, pendiente = false;
+  let temporizador = 0, enVuelo = null, pendiente = false;
+  let cambios = 0;     // changes made to the document so far
+  let despues = [];    // [changes it waits for, work]: see trasGuardar
 
   // Applies a change to the document, draws it, and stores it soon. `dibuja` false: the view
   // already shows it (a keystroke in a field), so only the store is scheduled.
   O.cambia = function (cambio, dibuja = true) {
     cambio(O.datos);
+    cambios++;
     pendiente = true;
-    clearTimeout(temporizador);
-    temporizador = setTimeout(guarda, O.ESPERA);
+    programa(O.ESPERA);
     if (dibuja) avisa();
   };
 
-  O.guardando = () => pendiente || enVuelo;
+  function programa(ms) {
+    clearTimeout(temporizador);
+    temporizador = setTimeout(guarda, ms);
+  }
 
-  async function guarda() {
-    if (enVuelo || !pendiente) return;
+  O.guardando = () => pendiente || enVuelo !== null;
+
+  // Work that may only be done once the document as it is now is stored: a photo's file goes
+  // only when no stored document can name it any more. Dropped when these changes are lost
+  // (another copy won): that copy may still name what the work would remove.
+  O.trasGuardar = function (trabajo) {
+    if (!O.guardando()) trabajo();
+    else despues.push([cambios, trabajo]);
+  };
+
+  function hechos(hasta) {
+    const listos = despues.filter(([c]) => c <= hasta);
+    despues = despues.filter(([c]) => c > hasta);
+    for (const [, trabajo] of listos) trabajo();
+  }
+
+  // The store in flight, as a promise; another waits for it to end.
+  function guarda() {
+    if (!enVuelo && pendiente) enVuelo = unGuardado().finally(() => { enVuelo = null; });
+    return enVuelo || Promise.resolve();
+  }
+
+  async function unGuardado() {
     pendiente = false;
-    enVuelo = true;
     const base = O.datos.rev;
     const doc = O.datos;
+    const incluye = cambios;
     doc.rev = base + 1;
     const json = JSON.stringify(doc);
     const r = await O.pide({ que: 'guarda', json, base });
-    enVuelo = false;
     if (r.ok) {
       O.estado('Guardado');
+      hechos(incluye);
     } else if (typeof r.json === 'string') {
       // Another copy was stored first (the tray, another program): it wins, and the user knows.
       adopta(r.json);
       pendiente = false;
+      despues = [];
       O.aviso('Otra copia de tus datos era más reciente y se ha cargado; tu último cambio no se ha guardado.', 'error');
       avisa();
       return;
@@ -80,13 +107,21 @@
       pendiente = true;
       O.estado('Sin guardar');
       O.aviso('No se ha podido guardar: ' + (r.error || 'error desconocido') + '. Se intentará otra vez.', 'error');
-      clearTimeout(temporizador);
-      temporizador = setTimeout(guarda, O.REINTENTO);
+      programa(O.REINTENTO);
       return;
     }
-    if (pendiente) { clearTimeout(temporizador); temporizador = setTimeout(guarda, O.ESPERA); }
+    if (pendiente) programa(O.ESPERA);
   }
   O.guardaYa = () => { clearTimeout(temporizador); return guarda(); };
+
+  // Everything the page holds, stored now, whatever waited (the quiet before a store, a retry
+  // after a failure): the window is about to go. True when the file holds it all.
+  O.guardaTodo = async function () {
+    clearTimeout(temporizador);
+    await guarda();
+    if (pendiente) await O.guardaYa();
+    return !O.guardando();
+  };
 
   function adopta(texto) {
     let d;
@@ -123,6 +158,7 @@
     if (!adopta(texto)) return;
     if (habia) {
       pendiente = false;
+      despues = [];
       clearTimeout(temporizador);
       O.aviso('Tus datos han cambiado fuera de esta ventana y se ha cargado esa versión.', 'error');
     }

@@ -157,3 +157,123 @@ test('sustituye: importar o empezar de cero conserva la revisión para que el gu
   assert.equal(JSON.parse(a.archivo).rev, 8);
   assert.equal(JSON.parse(a.archivo).tareas[0].id, 'nueva');
 });
+
+test('guardaTodo: lo que espera se guarda ya, antes de cerrar', async (t) => {
+  await t.test('un cambio en su pausa se guarda sin esperarla', async () => {
+    const a = new Anfitrion(doc(1));
+    const { O } = pagina(a);
+    O.ESPERA = 60000;
+    await O.carga();
+    O.cambia((d) => d.tareas.push({ id: 'a', t: 'a' }), false);
+    assert.equal(await O.guardaTodo(), true);
+    assert.deepEqual(JSON.parse(a.archivo).tareas.map((x) => x.id), ['a']);
+  });
+  await t.test('espera al guardado en vuelo y guarda lo que vino detrás', async () => {
+    const a = new Anfitrion(doc(1));
+    const { O } = pagina(a);
+    O.ESPERA = 60000;
+    await O.carga();
+    a.retener = true;
+    O.cambia((d) => d.tareas.push({ id: 'a', t: 'a' }), false);
+    O.guardaYa();
+    await hasta(() => a.retenidas.length === 1);
+    O.cambia((d) => d.tareas.push({ id: 'b', t: 'b' }), false);
+    const todo = O.guardaTodo();
+    a.suelta();
+    assert.equal(await todo, true);
+    assert.deepEqual(a.guardas().map((g) => g.base), [1, 2]);
+    assert.deepEqual(JSON.parse(a.archivo).tareas.map((x) => x.id), ['a', 'b']);
+  });
+  await t.test('un guardado que espera su reintento se intenta ya', async () => {
+    const a = new Anfitrion(doc(1));
+    const { O } = pagina(a);
+    O.REINTENTO = 60000;
+    await O.carga();
+    a.falla = 'No queda espacio en el disco';
+    O.cambia((d) => d.tareas.push({ id: 'a', t: 'a' }), false);
+    await hasta(() => a.guardas().length === 1);
+    await espera(10);
+    assert.equal(O.guardando(), true, 'waiting for its retry');
+    a.falla = null;
+    assert.equal(await O.guardaTodo(), true);
+    assert.equal(JSON.parse(a.archivo).tareas[0].id, 'a');
+  });
+  await t.test('si aún falla lo dice, y lo cambiado sigue en la página', async () => {
+    const a = new Anfitrion(doc(1));
+    const { O } = pagina(a);
+    O.REINTENTO = 60000;
+    await O.carga();
+    a.falla = 'Sistema de archivos de solo lectura';
+    O.cambia((d) => d.tareas.push({ id: 'a', t: 'a' }), false);
+    assert.equal(await O.guardaTodo(), false);
+    assert.equal(O.datos.tareas[0].id, 'a');
+  });
+  await t.test('sin nada que guardar, no se guarda nada', async () => {
+    const a = new Anfitrion(doc(1));
+    const { O } = pagina(a);
+    await O.carga();
+    assert.equal(await O.guardaTodo(), true);
+    assert.equal(a.guardas().length, 0);
+  });
+});
+
+test('trasGuardar: lo que borra un archivo espera al documento que ya no lo nombra', async (t) => {
+  const prepara = async (a) => {
+    const p = pagina(a);
+    p.O.ESPERA = 60000;
+    await p.O.carga();
+    const hecho = [];
+    p.O.cambia((d) => { d.tareas = []; }, false);
+    p.O.trasGuardar(() => hecho.push('borrada'));
+    return { ...p, hecho };
+  };
+  await t.test('nada antes del guardado; después, una vez', async () => {
+    const a = new Anfitrion(doc(1, [{ id: 'a', t: 'a', foto: 'f1' }]));
+    const { O, hecho } = await prepara(a);
+    await espera(20);
+    assert.deepEqual(hecho, [], 'not before the document without it is stored');
+    a.falla = 'No queda espacio en el disco';
+    await O.guardaYa();
+    assert.deepEqual(hecho, [], 'a failed store stores nothing');
+    a.falla = null;
+    await O.guardaTodo();
+    assert.deepEqual(hecho, ['borrada']);
+    O.cambia((d) => { d.tareas = []; }, false);
+    await O.guardaTodo();
+    assert.deepEqual(hecho, ['borrada']);
+  });
+  await t.test('un cambio hecho mientras se guarda espera a su propio guardado', async () => {
+    const a = new Anfitrion(doc(1));
+    const p = pagina(a);
+    p.O.ESPERA = 60000;
+    await p.O.carga();
+    a.retener = true;
+    p.O.cambia((d) => d.tareas.push({ id: 'x', t: 'x' }), false);
+    p.O.guardaYa();
+    await hasta(() => a.retenidas.length === 1);
+    const hecho = [];
+    p.O.cambia((d) => { d.tareas = []; }, false);
+    p.O.trasGuardar(() => hecho.push('borrada'));
+    a.suelta();
+    await hasta(() => a.guardas().length === 1 && a.retenidas.length === 0);
+    await espera(10);
+    assert.deepEqual(hecho, [], 'the store in flight did not hold that change');
+    await p.O.guardaTodo();
+    assert.deepEqual(hecho, ['borrada']);
+  });
+  await t.test('si otra copia gana, no se borra nada', async () => {
+    const a = new Anfitrion(doc(1, [{ id: 'a', t: 'a', foto: 'f1' }]));
+    const { O, hecho } = await prepara(a);
+    a.archivo = doc(2, [{ id: 'a', t: 'a', foto: 'f1' }]);
+    await O.guardaTodo();
+    assert.deepEqual(hecho, []);
+    assert.equal(O.datos.tareas[0].foto, 'f1');
+  });
+  await t.test('si llegan datos de fuera sobre el cambio, tampoco', async () => {
+    const a = new Anfitrion(doc(1, [{ id: 'a', t: 'a', foto: 'f1' }]));
+    const { O, hecho } = await prepara(a);
+    O.externo(doc(2, [{ id: 'a', t: 'a', foto: 'f1' }]));
+    await O.guardaTodo();
+    assert.deepEqual(hecho, []);
+  });
+});

@@ -44,7 +44,9 @@ function pagina(anfitrion) {
   const documento = {
     getElementById: (id) => (cajas[id] = cajas[id] || { id, textContent: '', className: '' }),
   };
-  const contexto = { console, setTimeout, clearTimeout, setInterval, clearInterval, performance,
+  // The page's own timers (a store's pause, a retry) keep no test run waiting once it is over.
+  const suelto = (f, ms) => { const t = setTimeout(f, ms); t.unref(); return t; };
+  const contexto = { console, setTimeout: suelto, clearTimeout, setInterval, clearInterval, performance,
                      document: documento };
   contexto.window = contexto;
   if (anfitrion) contexto.webkit = { messageHandlers: { tovel: anfitrion } };

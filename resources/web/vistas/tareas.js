@@ -46,13 +46,19 @@
     if (!actual) { O.pide({ que: 'borraFoto', id }); return; }
     const viejo = actual.foto;
     O.cambia(() => { actual.foto = id; });
-    if (viejo) O.pide({ que: 'borraFoto', id: viejo });
+    if (viejo) borraFoto(viejo);
+  }
+
+  // A photo's file goes once the document that no longer names it is stored: a quit or a crash
+  // before that leaves the stored document with its photo.
+  function borraFoto(id) {
+    O.trasGuardar(() => { fotos.delete(id); O.pide({ que: 'borraFoto', id }); });
   }
 
   function quitaFoto(tarea) {
     const id = tarea.foto;
     O.cambia(() => { delete tarea.foto; });
-    if (id) { fotos.delete(id); O.pide({ que: 'borraFoto', id }); }
+    if (id) borraFoto(id);
   }
 
   function miniatura(tarea) {
@@ -84,7 +90,7 @@
              : h('button.icono', { type: 'button', title: 'Añadir una foto', onclick: () => selector.click() }, 'Foto'),
       h('button.icono', { type: 'button', title: 'Borrar la tarea', onclick: () => {
         O.cambia((d) => { d.tareas = d.tareas.filter((x) => x !== t); });
-        if (t.foto) O.pide({ que: 'borraFoto', id: t.foto });
+        if (t.foto) borraFoto(t.foto);
       } }, '✕'));
   }
 
