@@ -44,6 +44,12 @@ App::App()
   g_signal_connect(app_.get(), "startup", G_CALLBACK(&App::alArrancar), this);
   g_signal_connect(app_.get(), "activate", G_CALLBACK(&App::alActivar), this);
   g_signal_connect(app_.get(), "shutdown", G_CALLBACK(&App::alTerminar), this);
+  salida_ = std::make_unique<Salida>(
+      app_.get(), [this] { return lista_ ? web_ : nullptr; },
+      [this] {
+        guardaMarco();
+        g_application_quit(G_APPLICATION(app_.get()));
+      });
   preparaCaptura();
 }
 
@@ -76,7 +82,11 @@ void App::alActivar(GApplication*, gpointer yo) {
   app->abre();
 }
 
-void App::alTerminar(GApplication*, gpointer yo) { static_cast<App*>(yo)->guardaMarco(); }
+void App::alTerminar(GApplication*, gpointer yo) {
+  auto* app = static_cast<App*>(yo);
+  app->salida_->alTerminar();
+  app->guardaMarco();
+}
 
 // The folder holding hicolor/, where the status item's symbolic icon is: installed beside the
 // resources, or the source tree's for runs from the build tree.
@@ -168,10 +178,7 @@ void App::cargaPagina() {
 
 void App::abre() { principal_.presenta(); }
 
-void App::salir() {
-  guardaMarco();
-  g_application_quit(G_APPLICATION(app_.get()));
-}
+void App::salir() { salida_->sal(); }
 
 // The watcher and the change check.
 void App::vigila() {

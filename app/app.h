@@ -13,6 +13,7 @@
 #include "app/pagina.h"
 #include "app/puente.h"
 #include "app/reanimacion.h"
+#include "app/salida.h"
 #include "bridge/despacho.h"
 #include "calendar/calendario.h"
 #include "menubar/avisos.h"
@@ -48,7 +49,8 @@ class App {
 
   // Shows the main window and brings it to the front (reopen, a second launch).
   void abre();
-  // Ends the process ("Salir de Orvesta"), keeping the window's frame.
+  // Ends the process ("Salir de Orvesta") once the page has stored what it holds, keeping the
+  // window's frame.
   void salir();
   // Requests the debounced refresh: one run 0.6 s after the last request.
   void refresca();
@@ -144,6 +146,7 @@ class App {
 
   std::unique_ptr<Avisos> avisos_;
   Objeto<GtkApplication> app_;
+  std::unique_ptr<Salida> salida_;  // every way out: the page stores first
   // The commands on the user's files, with the file panels and the desktop's handlers.
   std::unique_ptr<Archivos> archivos_;
   Objeto<GSettings> ajustes_;

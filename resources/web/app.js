@@ -65,6 +65,8 @@
   window.deApple = (a) => O.deApple(a);
   window.ir = (v) => O.ir(v);
   window.chatear = () => O.ir('chat');
+  // Before the program ends: what waits to be stored, stored now.
+  window.guardaTodo = () => O.guardaTodo();
   window.capturar = (t) => {
     if (typeof t === 'string' && t.trim()) O.apunta(t);
     O.ir('captura');
