@@ -46,7 +46,8 @@
     if (v.startsWith('proyecto:')) { parametro = v.slice(9); v = 'proyectos'; }
     else v = v.split('/')[0]; // "agenda/…": the view, whatever follows
     if (v === 'capturar') v = 'captura';
-    if (!O.vistas[v]) v = 'hoy';
+    // Own names only: "constructor" or "__proto__" from a link is no view.
+    if (!Object.hasOwn(O.vistas, v)) v = 'hoy';
     const cambia = v !== actual;
     actual = v;
     if (cambia && O.vistas[v].alEntrar) O.vistas[v].alEntrar();

@@ -98,7 +98,7 @@ window.O = window.O || {};
   O.ICONOS = { rodaje: '▶', sesion: '◉', edicion: '✂', reunion: '☰', gym: '⚑', personal: '☺',
     apple: '▦', micro: '♫', nota: '♪', mezcla: '≋', maletin: '▤', reloj: '◷', clientes: '☻',
     lapiz: '✎', gota: '◍', libro: '❏', luna: '☾', movil: '☎', corazon: '♥', estrella: '★' };
-  O.icono = (tipo) => O.ICONOS[tipo] || O.ICONOS.estrella;
+  O.icono = (tipo) => (Object.hasOwn(O.ICONOS, tipo) ? O.ICONOS[tipo] : O.ICONOS.estrella);
 
   O.seccion = (titulo, ...hijos) => O.h('section.tarjeta', O.h('h2', titulo), ...hijos);
   O.vacia = (texto) => O.h('p.vacia', texto);
