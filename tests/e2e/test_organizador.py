@@ -214,12 +214,40 @@ class Pagina(ConOrganizador):
         o = self.organizador()
         o.espera_carga()
         html = o.evalua("""return O.presupuestoHtml({ nombre: 'Casa <nueva>', cliente: 'A & B',
-            presupuesto: { lineas: [{ t: '<script>x()</script>', importe: 1200.5 }] } });""")
+            notas: 'Sin FUENTE de más',
+            presupuesto: { lineas: [{ t: '<script>x()</script>', importe: 1200.5 },
+                                    { t: 'FUENTE DE ALIMENTACIÓN 12V', importe: 30 }] } });""")
         self.assertIn("src:url(FUENTE)", html)
+        # The host replaces every mark: what the user wrote never holds it, and reads the same.
+        self.assertEqual(html.count("FUENTE"), 1)
+        self.assertIn("FUENT&#69; DE ALIMENTACIÓN 12V", html)
+        self.assertIn("Sin FUENT&#69; de más", html)
         self.assertIn("Casa &lt;nueva&gt; · A &amp; B", html)
         self.assertIn("&lt;script&gt;x()&lt;/script&gt;", html)
         self.assertNotIn("<script>", html)
         self.assertIn("1200,5 €", html)
+
+    def test_un_destino_que_no_es_una_vista_lleva_a_hoy(self):
+        o = self.organizador()
+        o.espera_carga()
+        o.evalua("O.ir('tareas'); return null;")
+        # Names every object has are no views: the page goes to Hoy and keeps drawing.
+        for destino in ("constructor", "toString"):
+            with self.subTest(destino=destino):
+                o.lanza("orvesta://" + destino, esperar=True)
+                r = o.evalua("await hasta(() => O.vistaActual() !== 'tareas'); "
+                             "const v = O.vistaActual(); O.ir('tareas'); return v;")
+                self.assertEqual(r, "hoy")
+        r = o.evalua("ir('__proto__'); ir('hasOwnProperty'); O.dibuja(); "
+                     "return [O.vistaActual(), errores];")
+        self.assertEqual(r, ["hoy", []])
+        # Outside changes still show.
+        o.escribe_datos(json.dumps({"rev": 50, "tareas": [
+            {"id": "f", "t": "Vista de fuera", "hecha": False}]}))
+        r = o.evalua("await hasta(() => O.datos.rev === 50); O.ir('tareas'); "
+                     "await hasta(() => [...document.querySelectorAll('#vista input.texto')]"
+                     ".some((e) => e.value === 'Vista de fuera')); return errores;")
+        self.assertEqual(r, [])
 
     def test_un_aviso_de_recuperacion_se_muestra(self):
         carpeta = tempfile.mkdtemp(prefix="orvesta-recupera-")

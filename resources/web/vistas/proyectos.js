@@ -5,7 +5,11 @@
   const { h, F } = O;
   let elegido = '';
 
-  const esc = (s) => String(s).replace(/[&<>"']/g, (c) => ({ '&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;', "'": '&#39;' }[c]));
+  // The user's text as HTML. "FUENTE" is the host's mark for the typeface: in the user's words
+  // its last letter is written as an entity, so it reads the same and is never replaced.
+  const esc = (s) => String(s)
+    .replace(/[&<>"']/g, (c) => ({ '&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;', "'": '&#39;' }[c]))
+    .replace(/FUENTE/g, 'FUENT&#69;');
 
   // The quote as a document of its own. FUENTE is where the host puts the typeface's data.
   function presupuestoHtml(p) {
