@@ -288,6 +288,45 @@ TEST_F(Puente, LosElementosFueraDeLaVentanaNoSeCopian) {
   EXPECT_EQ(copias()[0].url, "orvesta://agenda/c");
 }
 
+// The window of our copies runs from the start of the day a week back to the start of day 200:
+// its first and last days take part, the days just outside never do.
+TEST_F(Puente, LaVentanaDeLasCopiasVaDeHaceSieteDiasAlDia199) {
+  struct Caso {
+    const char* id;
+    int dia;
+    const char* ini;
+    const char* fin;
+    bool dentro;
+  };
+  const Caso casos[] = {
+      {"antes", -8, "23:00", "23:59", false},
+      {"primero", -7, "00:00", "00:30", true},
+      {"ultimo", 199, "23:00", "23:59", true},
+      {"despues", 200, "00:00", "00:30", false},
+  };
+  std::vector<Suyo> lista;
+  for (const Caso& c : casos) lista.push_back(suyo(c.id, c.id, c.dia, c.ini, c.fin));
+  alinea(lista);
+  for (const Caso& c : casos)
+    EXPECT_EQ(copiaDe(std::string("orvesta://agenda/") + c.id) != nullptr, c.dentro) << c.id;
+
+  // Copies left by an earlier run: those inside are found (and go with an empty list), those
+  // outside are left alone.
+  for (const Caso& c : casos) {
+    if (c.dentro) continue;
+    Cita fuera;
+    fuera.coleccion = cal_id();
+    fuera.url = std::string("orvesta://agenda/") + c.id;
+    fuera.titulo = "Fuera";
+    fuera.inicio = hoyMas(c.dia, c.ini);
+    fuera.fin = hoyMas(c.dia, c.fin);
+    tienda->pon(fuera);
+  }
+  alinea({});
+  for (const Caso& c : casos)
+    EXPECT_EQ(copiaDe(std::string("orvesta://agenda/") + c.id) != nullptr, !c.dentro) << c.id;
+}
+
 TEST_F(Puente, MioEligeLaCuenta) {
   struct Caso {
     const char* nombre;
