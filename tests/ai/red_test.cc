@@ -244,6 +244,37 @@ TEST_F(IATest, PreguntarDevuelveLoQueContesta) {
   EXPECT_TRUE(servidor.recibidas.empty());
 }
 
+// What the keyring holds goes into a header only when it is shaped as a key typed in: anything
+// else answers as no key, and nothing is sent.
+TEST_F(IATest, UnaClaveGuardadaRaraEsComoNingunaClave) {
+  const struct {
+    const char* nombre;
+    std::string guardada;
+  } casos[] = {
+      {"un salto de línea", kClaude + "\r\nX-Otra: 1"},
+      {"un salto al final y algo detrás", kClaude + "\nx"},
+      {"un NUL", kClaude.substr(0, 12) + std::string(1, '\0') + kClaude.substr(12)},
+      {"un carácter de control", kClaude + "\x7f"},
+      {"corta", "sk-ant-corta"},
+      {"de otro proveedor", kOpenRouter},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    guarda("claude", c.guardada);
+    servidor.recibidas.clear();
+    EXPECT_EQ(ia->clave("claude"), std::nullopt);
+    EXPECT_EQ(pregunta("claude", "{}"),
+              (Json{{"error", "No encuentro tu clave de Claude. Conéctala otra vez en Ajustes."}}));
+    EXPECT_EQ(modelos("claude"), (Json{{"error", "Falta la clave"}}));
+    EXPECT_TRUE(servidor.recibidas.empty());
+  }
+  // White space around a good key is trimmed, as when it is typed in.
+  guarda("claude", "  " + kClaude + "\n");
+  EXPECT_EQ(pregunta("claude", "{}"), (Json{{"estado", 200}, {"json", "{}"}}));
+  ASSERT_EQ(servidor.recibidas.size(), 1u);
+  EXPECT_EQ(servidor.recibidas[0].cabeceras.at("x-api-key"), kClaude);
+}
+
 TEST_F(IATest, LosReintentos) {
   struct Caso {
     const char* nombre;
