@@ -29,11 +29,12 @@ class IATest : public ::testing::Test {
  protected:
   IATest() { ia = haz(servidor.origen()); }
 
-  std::unique_ptr<IA> haz(const std::string& origen) {
+  std::unique_ptr<IA> haz(const std::string& origen,
+                          std::chrono::milliseconds plazo = std::chrono::milliseconds(400)) {
     OpcionesIA o;
     o.casas = casasEn(origen);
     o.webOllama = "ollama.example";
-    o.plazo = 400ms;
+    o.plazo = plazo;
     o.plazoSinClave = 600ms;
     o.espera = [this](int s) {
       esperas.push_back(s);
@@ -417,7 +418,7 @@ TEST_F(IATest, UnCuerpoCortadoEsUnaConexionPerdida) {
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nombre);
     ServidorCrudo crudo({c.respuesta});
-    ia = haz(crudo.origen());
+    ia = haz(crudo.origen(), 30s);  // a cut answer, not a slow one, is what fails here
     guarda("claude", kClaude);
     esperas.clear();
     if (c.entero) {
