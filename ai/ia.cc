@@ -88,10 +88,17 @@ std::vector<std::string> IA::conClave() const {
 }
 
 std::optional<std::string> IA::clave(std::string_view ia) const {
-  if (const Casa* casa = busca(ia); casa && casa->sinClave) return std::string();
+  const Casa* casa = busca(ia);
+  if (casa && casa->sinClave) return std::string();
   auto datos = llavero_.lee(ficha(ia));
   if (!datos || !esUtf8(*datos)) return std::nullopt;
-  return datos;
+  if (!casa) return datos;  // no provider to send it to
+  // The key goes into a header, so it is checked as one typed in: a line break in it would
+  // leave the request without its header, a NUL would send it cut short. Anything else than
+  // a key is no key.
+  std::string limpia = recorta(*datos);
+  if (orvesta::rara(opciones_.casas, ia, limpia)) return std::nullopt;
+  return limpia;
 }
 
 void IA::borraClave(std::string_view ia) { llavero_.borra(ficha(ia)); }

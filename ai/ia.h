@@ -49,7 +49,8 @@ class IA : public ConexionIA {
 
   // The connected providers, sorted; reads attributes only, never a key.
   std::vector<std::string> conClave() const;
-  // The stored key; the empty text for a provider without key; none when there is none.
+  // The stored key, trimmed; the empty text for a provider without key; none when there is
+  // none, or when what is stored for a provider of the table is not shaped as its key.
   std::optional<std::string> clave(std::string_view ia) const;
   void borraClave(std::string_view ia) override;
   // Replaces the provider's key. False when the keyring refused it.

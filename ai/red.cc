@@ -24,6 +24,7 @@ void Red::envia(const Peticion& peticion, Fin fin) {
     return;
   }
   soup_message_set_flags(mensaje.get(), SOUP_MESSAGE_NO_REDIRECT);
+  entero_.sigue(mensaje.get());
   SoupMessageHeaders* cabeceras = soup_message_get_request_headers(mensaje.get());
   for (const auto& [nombre, valor] : peticion.cabeceras)
     soup_message_headers_replace(cabeceras, nombre.c_str(), valor.c_str());
@@ -60,8 +61,9 @@ void Red::envia(const Peticion& peticion, Fin fin) {
     Error error;
     Bytes cuerpo(soup_session_send_and_read_finish(SOUP_SESSION(fuente), r, fuera(error)));
     Contestacion c;
-    if (cuerpo && nodo) {
-      SoupMessage* m = nodo.mapped()->mensaje.get();
+    SoupMessage* m = nodo ? nodo.mapped()->mensaje.get() : nullptr;
+    // A body cut short is no answer, however it began.
+    if (cuerpo && m && entero_.entero(m)) {
       c.http = true;
       c.estado = static_cast<int>(soup_message_get_status(m));
       gsize largo = 0;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/gobjeto.h"
+#include "platform/http_entero.h"
 #include "platform/llamada.h"
 
 namespace orvesta {
@@ -26,7 +27,8 @@ struct Peticion {
   std::chrono::milliseconds plazo{std::chrono::seconds(180)};
 };
 
-// What came back: an HTTP answer, or nothing (no connection, TLS refused, time-out).
+// What came back: an HTTP answer, or nothing (no connection, TLS refused, time-out, a body cut
+// short).
 struct Contestacion {
   bool http = false;
   int estado = 0;
@@ -51,6 +53,7 @@ class Red {
  private:
   struct Vuelo;
   Objeto<SoupSession> sesion_;
+  CuerpoEntero entero_;
   std::map<int, std::unique_ptr<Vuelo>> enVuelo_;
   int siguiente_ = 0;
   Llamada llamada_;

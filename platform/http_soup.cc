@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "platform/gobjeto.h"
+#include "platform/http_entero.h"
 
 namespace orvesta {
 
@@ -20,11 +21,20 @@ void HttpSoup::pide(const std::string& url, std::chrono::seconds plazo, Fin fin)
   std::shared_ptr<SoupSession> sesion(
       soup_session_new_with_options("timeout", segundos, "idle-timeout", segundos, nullptr),
       g_object_unref);
-  const auto c = llamada_.empieza([sesion, fin](GObject*, GAsyncResult* r) {
+  auto entero = std::make_shared<CuerpoEntero>();
+  entero->sigue(mensaje.get());
+  std::shared_ptr<SoupMessage> m(SOUP_MESSAGE(g_object_ref(mensaje.get())), g_object_unref);
+  const auto c = llamada_.empieza([sesion, entero, m, fin](GObject*, GAsyncResult* r) {
     Error e;
     Bytes cuerpo(soup_session_send_and_read_finish(sesion.get(), r, fuera(e)));
     if (!cuerpo) {
       g_debug("http: %s", e->message);
+      fin(std::nullopt);
+      return;
+    }
+    // A body cut short is no answer: a manifest cut after a whole value would still parse.
+    if (!entero->entero(m.get())) {
+      g_debug("http: respuesta cortada");
       fin(std::nullopt);
       return;
     }

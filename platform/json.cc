@@ -1,5 +1,6 @@
 #include "platform/json.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -115,18 +116,61 @@ simdjson::simdjson_result<simdjson::dom::element> deNuevo(
   return parser.parse(*otro);
 }
 
+// simdjson's own depth bound, set a level above the deepest we take: it refuses a container that
+// holds anything at its bound but takes an empty one there, so the exact limit is checked apart.
+constexpr std::size_t kCotaDelAnalizador = kProfundidad + 2;
+
+// A parser with a depth bound of its own for every limit we ask of it; a parser made afresh has
+// simdjson's, and changing it later reallocates all the parser holds.
+void prepara(simdjson::dom::parser& parser, std::size_t largo) {
+  if (parser.max_depth() == kCotaDelAnalizador) return;
+  // A failure here (no memory) fails the parse that follows.
+  if (parser.allocate(std::max(largo, parser.capacity()), kCotaDelAnalizador)) return;
+}
+
+// Whether every object and array in `e` sits at most `resto` deep, `e` itself being one.
+bool cabe(simdjson::dom::element e, std::size_t resto) {
+  using simdjson::dom::element_type;
+  switch (e.type()) {
+    case element_type::ARRAY:
+      if (resto == 0) return false;
+      for (simdjson::dom::element valor : simdjson::dom::array(e))
+        if (!cabe(valor, resto - 1)) return false;
+      return true;
+    case element_type::OBJECT:
+      if (resto == 0) return false;
+      for (simdjson::dom::key_value_pair par : simdjson::dom::object(e))
+        if (!cabe(par.value, resto - 1)) return false;
+      return true;
+    default:
+      return true;
+  }
+}
+
+simdjson::simdjson_result<simdjson::dom::element> limitado(
+    simdjson::simdjson_result<simdjson::dom::element> resultado, std::size_t profundidad) {
+  simdjson::dom::element raiz;
+  if (resultado.get(raiz) != simdjson::SUCCESS) return resultado;
+  if (!cabe(raiz, profundidad)) return simdjson::DEPTH_ERROR;
+  return resultado;
+}
+
 }  // namespace
 
 simdjson::simdjson_result<simdjson::dom::element> analiza(simdjson::dom::parser& parser,
-                                                          std::string_view texto) {
+                                                          std::string_view texto,
+                                                          std::size_t profundidad) {
   // An empty view may hold no pointer at all, which simdjson must not be handed.
   const char* bytes = texto.data() ? texto.data() : "";
-  return deNuevo(parser, texto, parser.parse(bytes, texto.size()));
+  prepara(parser, texto.size());
+  return limitado(deNuevo(parser, texto, parser.parse(bytes, texto.size())), profundidad);
 }
 
 simdjson::simdjson_result<simdjson::dom::element> analiza(simdjson::dom::parser& parser,
-                                                          const std::string& texto) {
-  return deNuevo(parser, texto, parser.parse(texto));
+                                                          const std::string& texto,
+                                                          std::size_t profundidad) {
+  prepara(parser, texto.size());
+  return limitado(deNuevo(parser, texto, parser.parse(texto)), profundidad);
 }
 
 std::string conHolgura(std::string_view texto) {
@@ -145,7 +189,8 @@ simdjson::dom::parser& analizador() {
 
 std::optional<Json> leeJson(std::string_view texto) {
   simdjson::dom::element raiz;
-  if (analiza(analizador(), texto).get(raiz) != simdjson::SUCCESS) return std::nullopt;
+  if (analiza(analizador(), texto, kProfundidad + 1).get(raiz) != simdjson::SUCCESS)
+    return std::nullopt;
   return convierte(raiz);
 }
 

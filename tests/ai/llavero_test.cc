@@ -219,6 +219,30 @@ TEST_F(Llavero, CerradoNoHayClaveNiSeCae) {
   ia->borraClave("claude");
 }
 
+// A key in the real keyring that was not stored by us, or not whole: a line break or a NUL in
+// it would reach the request's headers.
+TEST_F(Llavero, UnaClaveRaraEnElLlaveroNoSeEnvia) {
+  const std::string rotas[] = {
+      kOpenRouter + "\r\nX-Otra: 1",
+      kOpenRouter.substr(0, 10) + std::string(1, '\0') + kOpenRouter.substr(10)};
+  for (const std::string& rota : rotas) {
+    ia->borraClave("openrouter");
+    ASSERT_TRUE(llavero.guarda(IA::ficha("openrouter"), "a mano", rota));
+    ASSERT_EQ(llavero.lee(IA::ficha("openrouter")), rota);  // the keyring keeps every byte
+    servidor.recibidas.clear();
+    EXPECT_EQ(ia->clave("openrouter"), std::nullopt);
+    EXPECT_EQ(
+        responde([&](auto r) { ia->pregunta("openrouter", "{}", 0, r); }),
+        (Json{{"error", "No encuentro tu clave de OpenRouter. Conéctala otra vez en Ajustes."}}));
+    EXPECT_EQ(responde([&](auto r) { ia->modelos("openrouter", r); }),
+              (Json{{"error", "Falta la clave"}}));
+    EXPECT_TRUE(servidor.recibidas.empty());
+  }
+  // Connecting again replaces it with a good one.
+  EXPECT_EQ(conecta("openrouter", kOpenRouter), (Json{{"ok", true}}));
+  EXPECT_EQ(ia->clave("openrouter"), kOpenRouter);
+}
+
 TEST(SinLlavero, NiClaveNiFallo) {
   // A bus where no keyring answers.
   LlaveroSecreto llavero;

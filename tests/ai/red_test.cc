@@ -8,6 +8,7 @@
 #include "ai/ia.h"
 #include "tests/ai/proveedor.h"
 #include "tests/comun/aislado.h"
+#include "tests/comun/crudo.h"
 #include "tests/fakes/llavero.h"
 #include "tests/fakes/pide_clave.h"
 
@@ -28,11 +29,12 @@ class IATest : public ::testing::Test {
  protected:
   IATest() { ia = haz(servidor.origen()); }
 
-  std::unique_ptr<IA> haz(const std::string& origen) {
+  std::unique_ptr<IA> haz(const std::string& origen,
+                          std::chrono::milliseconds plazo = std::chrono::milliseconds(400)) {
     OpcionesIA o;
     o.casas = casasEn(origen);
     o.webOllama = "ollama.example";
-    o.plazo = 400ms;
+    o.plazo = plazo;
     o.plazoSinClave = 600ms;
     o.espera = [this](int s) {
       esperas.push_back(s);
@@ -243,6 +245,37 @@ TEST_F(IATest, PreguntarDevuelveLoQueContesta) {
   EXPECT_TRUE(servidor.recibidas.empty());
 }
 
+// What the keyring holds goes into a header only when it is shaped as a key typed in: anything
+// else answers as no key, and nothing is sent.
+TEST_F(IATest, UnaClaveGuardadaRaraEsComoNingunaClave) {
+  const struct {
+    const char* nombre;
+    std::string guardada;
+  } casos[] = {
+      {"un salto de línea", kClaude + "\r\nX-Otra: 1"},
+      {"un salto al final y algo detrás", kClaude + "\nx"},
+      {"un NUL", kClaude.substr(0, 12) + std::string(1, '\0') + kClaude.substr(12)},
+      {"un carácter de control", kClaude + "\x7f"},
+      {"corta", "sk-ant-corta"},
+      {"de otro proveedor", kOpenRouter},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    guarda("claude", c.guardada);
+    servidor.recibidas.clear();
+    EXPECT_EQ(ia->clave("claude"), std::nullopt);
+    EXPECT_EQ(pregunta("claude", "{}"),
+              (Json{{"error", "No encuentro tu clave de Claude. Conéctala otra vez en Ajustes."}}));
+    EXPECT_EQ(modelos("claude"), (Json{{"error", "Falta la clave"}}));
+    EXPECT_TRUE(servidor.recibidas.empty());
+  }
+  // White space around a good key is trimmed, as when it is typed in.
+  guarda("claude", "  " + kClaude + "\n");
+  EXPECT_EQ(pregunta("claude", "{}"), (Json{{"estado", 200}, {"json", "{}"}}));
+  ASSERT_EQ(servidor.recibidas.size(), 1u);
+  EXPECT_EQ(servidor.recibidas[0].cabeceras.at("x-api-key"), kClaude);
+}
+
 TEST_F(IATest, LosReintentos) {
   struct Caso {
     const char* nombre;
@@ -341,6 +374,66 @@ TEST_F(IATest, UnServidorQueNuncaContesta) {
   EXPECT_EQ(conecta("openai", kOpenAI), (Json{{"error", "Sin conexión. Prueba otra vez"}}));
   EXPECT_EQ(servidor.recibidas.size(), 4u);  // a time-out is not retried
   EXPECT_TRUE(esperas.empty());
+}
+
+// A body shorter than it said, or chunked without its last chunk, is no answer: the chat, the
+// model list and the key test take it as a connection lost, and no key is stored.
+TEST_F(IATest, UnCuerpoCortadoEsUnaConexionPerdida) {
+  using prueba::ServidorCrudo;
+  const std::string mitad(406, 'x');
+  const std::string trozo = "196\r\n" + mitad + "\r\n";
+  struct Caso {
+    const char* nombre;
+    ServidorCrudo::Respuesta respuesta;
+    bool entero;
+  };
+  const Caso casos[] = {
+      {"corto y cerrado",
+       {"HTTP/1.1 200 OK\r\nConnection: close\r\nContent-Length: 1000\r\n\r\n" + mitad},
+       false},
+      {"corto en HTTP/1.0", {"HTTP/1.0 200 OK\r\nContent-Length: 1000\r\n\r\n" + mitad}, false},
+      {"corto en un 503",
+       {"HTTP/1.1 503 Unavailable\r\nConnection: close\r\nContent-Length: 1000\r\n\r\n" + mitad},
+       false},
+      {"trozos sin el último",
+       {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n" + trozo},
+       false},
+      {"un trozo a medio cerrar",
+       {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n196\r\n" + mitad},
+       false},
+      {"largo justo y cerrado",
+       {"HTTP/1.1 200 OK\r\nConnection: close\r\nContent-Length: 406\r\n\r\n" + mitad},
+       true},
+      {"trozos enteros y cerrado",
+       {"HTTP/1.1 200 OK\r\nConnection: close\r\nTransfer-Encoding: chunked\r\n\r\n" + trozo +
+        "0\r\n\r\n"},
+       true},
+      {"trozos enteros, la conexión abierta",
+       {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n" + trozo + "0\r\n\r\n", false},
+       true},
+      {"hasta el cierre, sin largo",
+       {"HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + mitad},
+       true},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    ServidorCrudo crudo({c.respuesta});
+    ia = haz(crudo.origen(), 30s);  // a cut answer, not a slow one, is what fails here
+    guarda("claude", kClaude);
+    esperas.clear();
+    if (c.entero) {
+      EXPECT_EQ(pregunta("claude", "{}"), (Json{{"estado", 200}, {"json", mitad}}));
+      EXPECT_EQ(modelos("claude"), (Json{{"ok", true}, {"json", mitad}}));
+    } else {
+      EXPECT_EQ(pregunta("claude", "{}"),
+                (Json{{"error", "Sin conexión con Claude. Mira tu internet y prueba otra vez."}}));
+      EXPECT_EQ(modelos("claude"), (Json{{"error", "No he podido ver los modelos de Claude"}}));
+      llavero.items.clear();
+      EXPECT_EQ(conecta("claude", kClaude), (Json{{"error", "Sin conexión. Prueba otra vez"}}));
+      EXPECT_EQ(ia->clave("claude"), std::nullopt);
+      EXPECT_TRUE(esperas.empty());  // a lost connection is not retried
+    }
+  }
 }
 
 TEST_F(IATest, UnaRedireccionNoSeSigue) {

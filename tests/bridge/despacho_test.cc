@@ -204,5 +204,28 @@ TEST_F(OrdenesDeDatos, CamposDeGuarda) {
   for (const auto& c : casos) EXPECT_EQ(envia(despacho, c.cuerpo).valor, c.esperado) << c.cuerpo;
 }
 
+// The store takes a document as deep as the limit, the document itself counting as one, and
+// refuses one a level deeper; what it took loads back whole.
+TEST_F(OrdenesDeDatos, UnDocumentoHastaLaProfundidadDelLimite) {
+  auto documento = [](std::size_t profundidad, const std::string& fondo) {
+    return R"({"rev":1,"x":)" + std::string(profundidad - 1, '[') + fondo +
+           std::string(profundidad - 1, ']') + "}";
+  };
+  for (const std::string fondo : {"0", ""}) {
+    SCOPED_TRACE(fondo.empty() ? "vacío al fondo" : "un número al fondo");
+    prueba::vaciaCarpetaDeDatos();
+    std::filesystem::create_directories(Datos::carpeta());
+    const std::string hondo = documento(kProfundidad, fondo);
+    EXPECT_EQ(
+        envia(despacho, {{"que", "guarda"}, {"json", documento(kProfundidad + 1, fondo)}}).valor,
+        (Json{{"ok", false}, {"error", "datos no válidos"}}));
+    EXPECT_EQ(envia(despacho, {{"que", "guarda"}, {"json", hondo}}).valor, (Json{{"ok", true}}));
+    EXPECT_EQ(Datos::lee(), hondo);
+    const Resultado cargado = envia(despacho, {{"que", "carga"}});
+    ASSERT_TRUE(cargado.valor);
+    EXPECT_EQ((JsonConTextos{*cargado.valor, cargado.aparte}.junto()), (Json{{"json", hondo}}));
+  }
+}
+
 }  // namespace
 }  // namespace orvesta

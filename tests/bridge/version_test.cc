@@ -13,6 +13,7 @@
 #include "bridge/version.h"
 #include "platform/gobjeto.h"
 #include "platform/http_soup.h"
+#include "tests/comun/crudo.h"
 
 namespace orvesta {
 namespace {
@@ -132,6 +133,38 @@ TEST(Version, SinRedOServidorCaidoTextoVacio) {
   const int puerto = g_inet_socket_address_get_port(G_INET_SOCKET_ADDRESS(local.get()));
   EXPECT_EQ(pregunta(http, "http://127.0.0.1:" + std::to_string(puerto)), v(""));
   EXPECT_EQ(pregunta(http, "ftp://127.0.0.1"), v(""));
+}
+
+// A manifest cut short is no manifest, even when what came parses: a body shorter than its
+// length, or chunked without its last chunk.
+TEST(Version, UnManifiestoCortadoNoCuenta) {
+  using prueba::ServidorCrudo;
+  const std::string manifiesto = R"({"v":"2.4.1"})";
+  const std::string trozo = "d\r\n" + manifiesto + "\r\n";
+  const struct {
+    const char* nombre;
+    ServidorCrudo::Respuesta respuesta;
+    Resultado esperado;
+  } casos[] = {
+      {"corto",
+       {"HTTP/1.1 200 OK\r\nConnection: close\r\nContent-Length: 100\r\n\r\n" + manifiesto},
+       v("")},
+      {"sin el último trozo",
+       {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n" + trozo},
+       v("")},
+      {"entero",
+       {"HTTP/1.1 200 OK\r\nConnection: close\r\nContent-Length: 13\r\n\r\n" + manifiesto},
+       v("2.4.1")},
+      {"a trozos entero",
+       {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n" + trozo + "0\r\n\r\n", false},
+       v("2.4.1")},
+  };
+  HttpSoup http;
+  for (const auto& c : casos) {
+    ServidorCrudo sitio({c.respuesta});
+    EXPECT_EQ(pregunta(http, sitio.origen()), c.esperado) << c.nombre;
+    EXPECT_EQ(sitio.pedidos(), 1) << c.nombre;
+  }
 }
 
 // A server that takes the request and never answers: the answer comes with the time-out.

@@ -110,6 +110,27 @@ class Puente(ConEscritorio):
                 self.assertEqual(r, {"g": {"ok": True}, "fin": fin})
                 self.assertEqual(json.loads(o.lee_datos())["t"][70000:], fin)
 
+    def test_profundidad_del_limite(self):
+        # A message's field, and a data document, may nest objects and arrays 1024 deep (the
+        # field or the document counting as one), not deeper: the page's side, the host's
+        # reading of the message and the store agree.
+        o = self.orvesta
+        for n, esperado in ((1024, {"error": "no existe nada"}), (1025, {"error": "mensaje raro"})):
+            with self.subTest(campo=n):
+                r = o.evalua(f"""
+                    let v = 0; for (let i = 0; i < {n}; i++) v = [v];
+                    return await tovel({{que: 'nada', campo: v}});""")
+                self.assertEqual(r, esperado)
+        for n, esperado in ((1025, {"ok": False, "error": "datos no válidos"}), (1024, {"ok": True})):
+            with self.subTest(documento=n):
+                r = o.evalua(f"""
+                    let v = 0; for (let i = 1; i < {n}; i++) v = [v];
+                    const texto = JSON.stringify({{rev: 1, x: v}});
+                    const g = await tovel({{que: 'guarda', json: texto, base: 0}});
+                    const c = await tovel({{que: 'carga'}});
+                    return {{g, igual: c.json === texto}};""")
+                self.assertEqual(r, {"g": esperado, "igual": esperado["ok"]})
+
     def test_respuesta_sin_valor_resuelve(self):
         r = self.orvesta.evalua(
             "const v = await tovel({que: 'arrastra', sobra: true}); return {v: v === undefined}")

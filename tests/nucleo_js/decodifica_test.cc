@@ -7,6 +7,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/json.h"
+#include "store/almacen.h"
 #include "store/nucleo.h"
 
 namespace orvesta {
@@ -65,6 +67,33 @@ TEST(ResumenDelNucleo, AlternaDevuelveUnDocumento) {
   const auto d = nlohmann::json::parse(*nuevo);
   EXPECT_EQ(d["rev"], 5);
   EXPECT_EQ(d["tareas"][0]["hecha"], true);
+}
+
+// A document as deep as the store takes reaches the core whole, and the core's toggle gives back
+// a document the store takes too; one a level deeper the store refuses before the core sees it.
+TEST(ResumenDelNucleo, HastaLaProfundidadQueTomaElAlmacen) {
+  for (const std::string fondo : {"0", ""}) {
+    SCOPED_TRACE(fondo);
+    const auto documento = [&](std::size_t profundidad) {
+      return R"({"rev":4,"tareas":[{"id":"a","t":"x","hecha":false}],"x":)" +
+             std::string(profundidad - 1, '[') + fondo + std::string(profundidad - 1, ']') + "}";
+    };
+    const std::string hondo = documento(kProfundidad);
+    ASSERT_EQ(rev(hondo), 4);
+    EXPECT_EQ(rev(documento(kProfundidad + 1)), std::nullopt);
+
+    const auto nuevo =
+        Datos::nucleo("alterna", {hondo, std::string("tarea"), std::string("a"), 1714986000000.0});
+    ASSERT_TRUE(nuevo.has_value());
+    EXPECT_EQ(rev(*nuevo), 5);
+    const auto d = nlohmann::json::parse(*nuevo);
+    EXPECT_EQ(d["tareas"][0]["hecha"], true);
+    EXPECT_EQ(d["x"], nlohmann::json::parse(hondo)["x"]);  // every level kept
+
+    const auto resumen = Datos::nucleo("resumen", {hondo, 1714986000000.0, std::string("[]")});
+    ASSERT_TRUE(resumen.has_value());
+    EXPECT_TRUE(decodificaResumen(*resumen).has_value());
+  }
 }
 
 }  // namespace
