@@ -467,7 +467,10 @@ bool renombraSinPisar(const fs::path& origen, const fs::path& destino) {
   return true;
 }
 
-void creaCarpetas(const fs::path& ruta, std::optional<mode_t> modo) { crea(ruta, modo, false); }
+void creaCarpetas(const fs::path& ruta, std::optional<mode_t> modo) {
+  // "a/b/" is the folder "a/b": a link named "b" is looked at as such, not gone through.
+  crea(ruta.has_filename() ? ruta : ruta.parent_path(), modo, false);
+}
 
 bool esTemporal(std::string_view nombre) {
   // "." + target + "." + six letters or digits + ".tmp"

@@ -21,6 +21,7 @@ using prueba::CarpetaTemporal;
 using prueba::escribeArchivo;
 using prueba::leeArchivo;
 using prueba::nombres;
+using prueba::permisos;
 
 ino_t inodo(const fs::path& ruta) {
   struct stat st {};
@@ -94,16 +95,10 @@ TEST(EscribeAtomico, LaHoraEsLaDeLaEscritura) {
   EXPECT_LE(st.st_mtim.tv_sec, despues.tv_sec);
 }
 
-mode_t modo(const fs::path& ruta) {
-  struct stat st {};
-  ::lstat(ruta.c_str(), &st);
-  return st.st_mode & 07777;
-}
-
 // A replaced file keeps its mode, whatever the umask; a new one is the user's alone.
 TEST(EscribeAtomico, ElReemplazadoConservaSuModoYElNuevoEsPrivado) {
   CarpetaTemporal t;
-  const mode_t mascara = ::umask(022);
+  const prueba::Mascara mascara(022);
   const fs::path nuevo = t.ruta() / "nuevo.json", privado = t.ruta() / "privado.json",
                  compartido = t.ruta() / "compartido.json";
   prueba::escribeArchivo(privado, "antes");
@@ -113,10 +108,9 @@ TEST(EscribeAtomico, ElReemplazadoConservaSuModoYElNuevoEsPrivado) {
   archivo::escribeAtomico(nuevo, "x");
   archivo::escribeAtomico(privado, "x");
   archivo::escribeAtomico(compartido, "x");
-  ::umask(mascara);
-  EXPECT_EQ(modo(nuevo), 0600u);
-  EXPECT_EQ(modo(privado), 0600u);
-  EXPECT_EQ(modo(compartido), 0664u);
+  EXPECT_EQ(permisos(nuevo), 0600u);
+  EXPECT_EQ(permisos(privado), 0600u);
+  EXPECT_EQ(permisos(compartido), 0664u);
   EXPECT_EQ(leeArchivo(privado), "x");
 }
 
@@ -155,9 +149,6 @@ TEST(EscribeAtomico, NoReemplazaLoQueNoEsUnArchivo) {
   if (hayDispositivo) quedan.push_back("nulo");
   EXPECT_EQ(nombres(t.ruta()), quedan);
 }
-
-// Gives `ruta` to another user; false when this process cannot (it is not root).
-bool deOtro(const fs::path& ruta) { return ::lchown(ruta.c_str(), 65534, 65534) == 0; }
 
 // A link to a regular file of the user's is written through: the target is replaced in its own
 // folder and the link stays. A link to anything else is refused with an error that names it,
@@ -207,7 +198,7 @@ TEST(EscribeAtomico, PorUnEnlace) {
       {"a un archivo de otro", (alli / "ajeno.json").string(),
        [&] {
          prueba::escribeArchivo(alli / "ajeno.json", "ajeno");
-         return deOtro(alli / "ajeno.json");
+         return prueba::daAOtro(alli / "ajeno.json");
        },
        false},
   };
@@ -236,7 +227,7 @@ TEST(EscribeAtomico, PorUnEnlace) {
     EXPECT_EQ(nombres(aqui), antesAqui);
     EXPECT_EQ(nombres(alli), antesAlli);
     if (std::string(c.que) == "a su archivo") {
-      EXPECT_EQ(modo(alli / "real.json"), 0640u);
+      EXPECT_EQ(permisos(alli / "real.json"), 0640u);
     }
     if (std::string(c.que) == "a un archivo de otro") {
       EXPECT_EQ(leeArchivo(alli / "ajeno.json"), "ajeno");
@@ -543,7 +534,7 @@ TEST(CreaCarpetas, UnEnlaceSoloAUnaCarpetaSuya) {
   fs::create_directories(suya);
   ::chmod(suya.c_str(), 0750);
   fs::create_directories(ajena);
-  const bool hayAjena = deOtro(ajena);
+  const bool hayAjena = prueba::daAOtro(ajena);
   escribeArchivo(t.ruta() / "archivo", "x");
   const struct {
     const char* nombre;
@@ -561,7 +552,7 @@ TEST(CreaCarpetas, UnEnlaceSoloAUnaCarpetaSuya) {
     const fs::path enlace = t.ruta() / c.nombre;
     fs::create_symlink(c.lleva, enlace);
     try {
-      archivo::creaCarpetas(enlace, 0700);
+      archivo::creaCarpetas(enlace / "", 0700);  // a final slash changes nothing
       EXPECT_TRUE(c.vale);
       archivo::creaCarpetas(enlace / "dentro");  // through it, as a folder above
       EXPECT_TRUE(fs::is_directory(c.lleva / "dentro"));
@@ -574,7 +565,7 @@ TEST(CreaCarpetas, UnEnlaceSoloAUnaCarpetaSuya) {
   }
   EXPECT_EQ(nombres(ajena), std::vector<std::string>{});
   EXPECT_FALSE(fs::exists(fs::symlink_status(t.ruta() / "falta")));
-  EXPECT_EQ(modo(suya), 0750u) << "an existing folder keeps its mode";
+  EXPECT_EQ(permisos(suya), 0750u) << "an existing folder keeps its mode";
 }
 
 }  // namespace
