@@ -22,6 +22,7 @@ namespace fs = std::filesystem;
 using prueba::escribeArchivo;
 using prueba::leeArchivo;
 using prueba::nombres;
+using prueba::permisos;
 using namespace std::chrono_literals;
 
 // 2024-05-01 09:30:12 UTC; the tests run with TZ=UTC.
@@ -494,12 +495,6 @@ TEST_F(AlmacenTest, LoQueNoEsUnArchivoSeApartaSinLeerlo) {
   }
 }
 
-mode_t modo(const fs::path& ruta) {
-  struct stat st {};
-  ::lstat(ruta.c_str(), &st);
-  return st.st_mode & 07777;
-}
-
 bool esEnlaceA(const fs::path& enlace, const fs::path& destino) {
   std::error_code ec;
   return fs::is_symlink(fs::symlink_status(enlace)) && fs::read_symlink(enlace, ec) == destino;
@@ -522,7 +517,7 @@ TEST_F(AlmacenTest, UnEnlaceAUnArchivoSuyoSeUsaTalCual) {
   EXPECT_EQ(a.guarda(R"({"rev":5})", 4), (Json{{"ok", true}}));
   EXPECT_TRUE(esEnlaceA(Datos::archivo(), real));
   EXPECT_EQ(leeArchivo(real), R"({"rev":5})");
-  EXPECT_EQ(modo(real), 0640u);
+  EXPECT_EQ(permisos(real), 0640u);
   EXPECT_EQ(leeArchivo(Almacen::copias() / "2024-05-01.json"), R"({"rev":3,"de":"la nube"})");
   EXPECT_EQ(nombres(Datos::carpeta()), (std::vector<std::string>{"copias", "datos.json"}));
   EXPECT_EQ(nombres(nube.ruta()), std::vector<std::string>{"datos.json"});
@@ -537,7 +532,7 @@ TEST_F(AlmacenTest, UnEnlaceAOtraCosaEsUnErrorQueLoNombra) {
   const fs::path f = fuera.ruta();
   fs::create_directory(f / "carpeta");
   escribeArchivo(f / "ajeno.json", R"({"rev":1})");
-  const bool hayAjeno = ::lchown((f / "ajeno.json").c_str(), 65534, 65534) == 0;
+  const bool hayAjeno = prueba::daAOtro(f / "ajeno.json");
   ASSERT_EQ(::mkfifo((f / "fifo").c_str(), 0600), 0);
   const struct {
     const char* que;
@@ -636,7 +631,7 @@ TEST_F(AlmacenTest, UnDanadoTrasUnEnlaceSeGuardaAparteYElEnlaceSigue) {
     } else {
       ASSERT_TRUE(fs::is_regular_file(fs::symlink_status(apartado)));
       EXPECT_EQ(leeArchivo(apartado), "{roto");
-      EXPECT_EQ(modo(apartado), 0600u);
+      EXPECT_EQ(permisos(apartado), 0600u);
     }
   }
 }
@@ -644,20 +639,19 @@ TEST_F(AlmacenTest, UnDanadoTrasUnEnlaceSeGuardaAparteYElEnlaceSigue) {
 // Every file the store makes holds the user's data and is the user's alone, whatever the
 // umask; a data file replaced keeps the mode it had.
 TEST_F(AlmacenTest, LoQueHaceElAlmacenEsSoloDelUsuario) {
-  const mode_t mascara = ::umask(022);
+  const prueba::Mascara mascara(022);
   Almacen a = nuevo();
   EXPECT_EQ(a.guarda(R"({"rev":1})", 0), (Json{{"ok", true}}));
-  EXPECT_EQ(modo(Datos::archivo()), 0600u);
+  EXPECT_EQ(permisos(Datos::archivo()), 0600u);
   ::chmod(Datos::archivo().c_str(), 0640);
   EXPECT_EQ(a.guarda(R"({"rev":2})", 1), (Json{{"ok", true}}));
-  EXPECT_EQ(modo(Datos::archivo()), 0640u);
-  EXPECT_EQ(modo(Almacen::copias() / "2024-05-01.json"), 0600u);
+  EXPECT_EQ(permisos(Datos::archivo()), 0640u);
+  EXPECT_EQ(permisos(Almacen::copias() / "2024-05-01.json"), 0600u);
   datos("roto");
   copia("2024-04-30.json", R"({"rev":1})");
   ::chmod((Almacen::copias() / "2024-04-30.json").c_str(), 0644);
   EXPECT_EQ(a.carga().junto()["json"], R"({"rev":1})");
-  EXPECT_EQ(modo(Datos::archivo()), 0600u) << "the recovered copy";
-  ::umask(mascara);
+  EXPECT_EQ(permisos(Datos::archivo()), 0600u) << "the recovered copy";
 }
 
 // On a file system that keeps whole seconds, a write in place within the second of the store
