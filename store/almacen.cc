@@ -157,7 +157,8 @@ Almacen::Actual Almacen::mira() {
     if (a.porEnlace) {
       // The link's target went, changed or cannot be read: nothing is done through it.
       a.que = Actual::Que::enlace;
-      a.error = archivo::descripcion(archivo::EnlaceNoValido(n, Datos::archivo(), a.ruta));
+      const int porque = n == ENOTDIR ? ENOENT : n;  // a folder on the way is gone
+      a.error = archivo::descripcion(archivo::EnlaceNoValido(porque, Datos::archivo(), a.ruta));
     } else if (n == ENOENT || n == ENOTDIR) {
       a.que = Actual::Que::nada;
     } else if (archivo::noEsRegular(e)) {
