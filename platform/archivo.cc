@@ -223,13 +223,16 @@ void crea(const fs::path& ruta, std::optional<mode_t> modo, bool cualquiera) {
   if (modo) ::chmod(ruta.c_str(), *modo);
 }
 
-// Removes from `carpeta` the temporary files whose names `quita` accepts.
+// Removes from `carpeta` the temporary files whose names `quita` accepts: regular files only,
+// as ours are.
 template <class Quita>
 void limpia(const fs::path& carpeta, Quita quita) {
   DIR* d = ::opendir(carpeta.c_str());
   if (!d) return;
   while (dirent* e = ::readdir(d)) {
-    if (esTemporal(e->d_name) && quita(std::string_view(e->d_name)))
+    if (!esTemporal(e->d_name) || !quita(std::string_view(e->d_name))) continue;
+    struct stat st {};
+    if (::fstatat(::dirfd(d), e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
       ::unlinkat(::dirfd(d), e->d_name, 0);
   }
   ::closedir(d);

@@ -443,8 +443,13 @@ TEST(Temporales, LimpiaSoloLosSuyos) {
   CarpetaTemporal t;
   for (const char* n : {".datos.json.Ab12Cd.tmp", "datos.json", ".oculto", "notas.tmp"})
     escribeArchivo(t.ruta() / n, "x");
+  // Named like one of ours, but no file: not ours.
+  ASSERT_EQ(::mkfifo((t.ruta() / ".datos.json.FiFo00.tmp").c_str(), 0600), 0);
+  fs::create_symlink("datos.json", t.ruta() / ".datos.json.Enlace.tmp");
   archivo::limpiaTemporales(t.ruta());
-  EXPECT_EQ(nombres(t.ruta()), (std::vector<std::string>{".oculto", "datos.json", "notas.tmp"}));
+  EXPECT_EQ(nombres(t.ruta()),
+            (std::vector<std::string>{".datos.json.Enlace.tmp", ".datos.json.FiFo00.tmp", ".oculto",
+                                      "datos.json", "notas.tmp"}));
 }
 
 // In a folder shared with other programs (a link's target's), only one file's leftovers go.

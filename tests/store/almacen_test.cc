@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -534,6 +535,8 @@ TEST_F(AlmacenTest, UnEnlaceAOtraCosaEsUnErrorQueLoNombra) {
   escribeArchivo(f / "ajeno.json", R"({"rev":1})");
   const bool hayAjeno = prueba::daAOtro(f / "ajeno.json");
   ASSERT_EQ(::mkfifo((f / "fifo").c_str(), 0600), 0);
+  // A node like /dev/null of the test's own; only root can make one.
+  const bool hayNulo = ::mknod((f / "nulo").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
   const struct {
     const char* que;
     fs::path lleva;
@@ -541,11 +544,13 @@ TEST_F(AlmacenTest, UnEnlaceAOtraCosaEsUnErrorQueLoNombra) {
       {"sin montar", f / "nube" / "datos.json"},
       {"una carpeta", f / "carpeta"},
       {"un FIFO", f / "fifo"},
+      {"un dispositivo", f / "nulo"},
       {"a sí mismo", Datos::archivo()},
       {"de otro", f / "ajeno.json"},
   };
   for (const auto& c : casos) {
     if (c.lleva == f / "ajeno.json" && !hayAjeno) continue;
+    if (c.lleva == f / "nulo" && !hayNulo) continue;
     SCOPED_TRACE(c.que);
     // In a child, so that a read left waiting on the FIFO ends with the alarm, not the run.
     auto r = prueba::enHijo(
@@ -579,6 +584,7 @@ TEST_F(AlmacenTest, UnEnlaceAOtraCosaEsUnErrorQueLoNombra) {
           EXIGE(!fs::exists(f / "nube"));
           EXIGE(nombres(f / "carpeta").empty());
           EXIGE(fs::is_fifo(fs::symlink_status(f / "fifo")));
+          EXIGE(!hayNulo || fs::is_character_file(fs::symlink_status(f / "nulo")));
           EXIGE(leeArchivo(f / "ajeno.json") == R"({"rev":1})");
           return 0;
         });
