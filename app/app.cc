@@ -29,6 +29,18 @@ using namespace std::chrono_literals;
 namespace {
 constexpr char kId[] = "com.kavrel.Orvesta";
 constexpr auto kDemoraRefresco = 600ms;
+
+// Behind a link, the data file is replaced in the folder of the link's target (as a sync tool
+// does there), which is watched too: the link as it is now, read again on every change.
+void vigilaDestino(Vigia& vigia) {
+  std::filesystem::path carpeta;
+  try {
+    const auto real = Datos::archivoReal();
+    if (real != Datos::archivo()) carpeta = real.parent_path();
+  } catch (const std::system_error&) {
+  }
+  vigia.sigue(carpeta);
+}
 }  // namespace
 
 App::App()
@@ -154,12 +166,18 @@ void App::ordenes() {
 void App::preparaCarpeta() {
   const auto& carpeta = Datos::carpeta();
   try {
+    // Never through a link to a folder that is not the user's.
     archivo::creaCarpetas(carpeta);
+    ::chmod(carpeta.c_str(), 0700);
   } catch (const std::system_error&) {
   }
-  ::chmod(carpeta.c_str(), 0700);
   try {
     archivo::limpiaTemporales(carpeta);
+    // Behind a link, an interrupted store leaves its temporary file beside the link's target,
+    // among files that are not ours: only that file's own go.
+    const auto real = Datos::archivoReal();
+    if (real != Datos::archivo())
+      archivo::limpiaTemporales(real.parent_path(), real.filename().string());
   } catch (const std::system_error&) {
   }
 }
@@ -183,14 +201,17 @@ void App::salir() { salida_->sal(); }
 // The watcher and the change check.
 void App::vigila() {
   auto v = std::make_unique<Vigia>(Datos::carpeta(), [this] { cambio(); });
-  if (v->activo()) vigia_ = std::move(v);
+  if (!v->activo()) return;
+  vigilaDestino(*v);
+  vigia_ = std::move(v);
 }
 
 void App::cambio() {
+  if (vigia_) vigilaDestino(*vigia_);  // the link may lead elsewhere now
   std::optional<std::string> texto;
   try {
     // Nothing for our own store, or for an event not about the data file.
-    texto = archivo::leeSiDistinto(Datos::archivo(), almacen_.ultimo());
+    texto = archivo::leeSiDistinto(Datos::archivoReal(), almacen_.ultimo());
   } catch (const std::system_error&) {
     return;
   }

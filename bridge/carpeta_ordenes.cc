@@ -25,12 +25,13 @@ Json creaProyecto(const fs::path& base, const std::string& nombre, Escritorio& e
   if (carpeta.empty()) carpeta = "Proyecto";
   // limpio leaves no slash and no "." or ".." of its own: one folder, inside base.
   const fs::path proyecto = base / carpeta;
-  for (std::string_view sub : kSubcarpetas) {
-    try {
-      archivo::creaCarpetas(proyecto / sub);
-    } catch (const std::system_error& e) {
-      return {{"error", archivo::descripcion(e)}};
-    }
+  // The project's folder first: a link there must lead to a folder of the user's, as a link in
+  // a sub-folder's place must.
+  try {
+    archivo::creaCarpetas(proyecto);
+    for (std::string_view sub : kSubcarpetas) archivo::creaCarpetas(proyecto / sub);
+  } catch (const std::system_error& e) {
+    return {{"error", archivo::descripcion(e)}};
   }
   escritorio.abreCarpeta(proyecto);
   return {{"ruta", proyecto.string()}};

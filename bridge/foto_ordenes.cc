@@ -1,6 +1,7 @@
 #include "bridge/foto_ordenes.h"
 
 #include <string.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -25,8 +26,18 @@ constexpr std::size_t kExtraTemporal = 1 + 1 + 6 + 4;
 // can name (NAME_MAX bytes a name).
 constexpr std::size_t kIdMaximo = NAME_MAX - kExtension.size() - kExtraTemporal;
 
+fs::path carpetaDe(const fs::path& datos) { return datos / "fotos"; }
+
+std::string nombreDe(std::string_view id) { return std::string(id) + std::string(kExtension); }
+
 fs::path archivoDe(const fs::path& datos, std::string_view id) {
-  return datos / "fotos" / (std::string(id) + std::string(kExtension));
+  return carpetaDe(datos) / nombreDe(id);
+}
+
+// The photos folder itself, or the folder of the user's a link there leads to. Throws for a
+// link to anything else.
+fs::path carpetaReal(const fs::path& datos) {
+  return archivo::sigueEnlace(carpetaDe(datos), archivo::Clase::carpeta);
 }
 
 // The text of field `clave` without copying it (a photo can be tens of megabytes), by the
@@ -57,6 +68,19 @@ Json fallo(const std::system_error& e) {
   return {{"ok", false}, {"error", archivo::descripcion(e)}};
 }
 
+// Removes photo `id`: a file, or a link (never what it leads to); anything else stays.
+void borra(const fs::path& datos, std::string_view id) {
+  fs::path foto;
+  try {
+    foto = carpetaReal(datos) / nombreDe(id);
+  } catch (const std::system_error&) {
+    return;
+  }
+  struct stat st {};
+  if (::lstat(foto.c_str(), &st) == 0 && (S_ISREG(st.st_mode) || S_ISLNK(st.st_mode)))
+    ::unlink(foto.c_str());
+}
+
 }  // namespace
 
 bool esIdDeFoto(std::string_view id) {
@@ -76,7 +100,9 @@ void ponOrdenesDeFotos(Despacho& despacho, const fs::path& datos) {
     std::string url;
     if (id.size() <= kIdMaximo) {
       try {
-        const std::string bytes = archivo::leeTodo(archivoDe(datos, id));
+        // A link, of the folder or of the photo, leads only to what is the user's own.
+        const fs::path ruta = archivo::sigueEnlace(carpetaReal(datos) / nombreDe(id));
+        const std::string bytes = archivo::leeSinEnlaces(ruta);
         url.reserve(kPrefijo.size() + (bytes.size() + 2) / 3 * 4);
         url = kPrefijo;
         base64::codifica(bytes, url);
@@ -102,7 +128,7 @@ void ponOrdenesDeFotos(Despacho& despacho, const fs::path& datos) {
       if (id.size() > kIdMaximo) throw std::system_error(ENAMETOOLONG, std::generic_category());
       // The data folder is private: made here first, it gets its 0700.
       archivo::creaCarpetas(datos, 0700);
-      archivo::creaCarpetas(destino.parent_path());
+      archivo::creaCarpetas(carpetaDe(datos));
       archivo::escribeAtomico(destino, *bytes);
     } catch (const std::system_error& e) {
       return std::move(respuesta).responde(fallo(e));
@@ -113,7 +139,7 @@ void ponOrdenesDeFotos(Despacho& despacho, const fs::path& datos) {
   despacho.pon("borraFoto", [datos](const Json& cuerpo, Respuesta respuesta) {
     const std::string_view id = idDe(cuerpo);
     if (!esIdDeFoto(id)) return std::move(respuesta).rechaza("foto sin nombre");
-    if (id.size() <= kIdMaximo) ::unlink(archivoDe(datos, id).c_str());
+    if (id.size() <= kIdMaximo) borra(datos, id);
     std::move(respuesta).responde(Json::object());
   });
 }

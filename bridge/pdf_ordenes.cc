@@ -1,16 +1,13 @@
 #include "bridge/pdf_ordenes.h"
 
-#include <fcntl.h>
-#include <glib.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <filesystem>
 #include <map>
 #include <string_view>
+#include <system_error>
 #include <utility>
 
 #include "bridge/campos.h"
+#include "platform/archivo.h"
 #include "platform/nombre.h"
 
 namespace orvesta {
@@ -24,22 +21,15 @@ struct Encargos {
   int siguiente = 0;
 };
 
-// A plain write: the user chose the file in the panel, which asked before replacing it. Nothing
-// when it worked, else the failure's description.
+// The user chose the file in the panel, which asked before replacing it. Written whole
+// beside it and then put in its place, so a full disk leaves the file chosen as it was.
+// Nothing when it worked, else the failure's description.
 std::optional<std::string> escribe(const std::filesystem::path& ruta, std::string_view bytes) {
-  const int fd = ::open(ruta.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return std::string(g_strerror(errno));
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      const int e = errno;
-      ::close(fd);
-      return std::string(g_strerror(e));
-    }
-    bytes.remove_prefix(static_cast<size_t>(n));
+  try {
+    archivo::escribeAtomico(ruta, bytes);
+  } catch (const std::system_error& e) {
+    return archivo::descripcion(e);
   }
-  if (::close(fd) != 0) return std::string(g_strerror(errno));  // a full disk may show here
   return std::nullopt;
 }
 

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <random>
@@ -73,7 +74,7 @@ bool nombraDescriptor(int fd, int dir, const std::string& nombre) {
 // File systems without O_TMPFILE: a named temporary file from the start.
 int abreConNombre(int dir, const fs::path& destino, std::string& temporal) {
   for (int intento = 0;; ++intento) {
-    int fd = ::openat(dir, temporal.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    int fd = ::openat(dir, temporal.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd >= 0) return fd;
     if (errno != EEXIST || intento > 20) falla(errno, destino);
     temporal = nombreTemporal(destino);
@@ -150,7 +151,124 @@ std::string lee(const fs::path& ruta, int banderas, Identidad* identidad) {
 // Pieces this size stay in the core's own cache while they are compared.
 constexpr std::size_t kPieza = 1 << 20;
 
+std::string motivo(int error) {
+  switch (error) {
+    case ENOENT:
+      return "que no existe";
+    case ELOOP:
+      return "que forma un bucle de enlaces";
+    case EISDIR:
+      return "que es una carpeta";
+    case ENOTDIR:
+      return "que no es una carpeta";
+    case EINVAL:
+      return "que no es un archivo";
+    case EPERM:
+      return "que es de otro usuario";
+    default:
+      return "que no se puede abrir: " + std::generic_category().message(error);
+  }
+}
+
+// What the link at `enlace` holds, as a path from where the link is.
+fs::path adondeLleva(const fs::path& enlace) {
+  std::error_code ec;
+  const fs::path texto = fs::read_symlink(enlace, ec);
+  if (ec) return enlace;
+  return texto.is_absolute() ? texto : (enlace.parent_path() / texto).lexically_normal();
+}
+
+// The mode a replacement of `ruta` gets: that of the regular file there, or the user's alone
+// when nothing is there. Anything else there is not ours to replace.
+mode_t modoPara(const fs::path& ruta) {
+  struct stat st {};
+  if (::lstat(ruta.c_str(), &st) != 0) {
+    if (errno == ENOENT) return 0600;
+    falla(errno, ruta);
+  }
+  if (S_ISDIR(st.st_mode)) falla(EISDIR, ruta);
+  if (!S_ISREG(st.st_mode)) falla(EINVAL, ruta);
+  return st.st_mode & 0777;
+}
+
+// True when a folder is at `ruta`, false when nothing is; anything else throws. A link there
+// counts as the folder it leads to: any folder when `cualquiera`, else one of the user's.
+bool hayCarpeta(const fs::path& ruta, bool cualquiera) {
+  struct stat st {};
+  if (::lstat(ruta.c_str(), &st) != 0) {
+    if (errno == ENOENT) return false;
+    falla(errno, ruta);
+  }
+  if (S_ISLNK(st.st_mode)) {
+    if (!cualquiera) {
+      sigueEnlace(ruta, Clase::carpeta);
+      return true;
+    }
+    if (::stat(ruta.c_str(), &st) != 0) falla(errno, ruta);
+  }
+  if (!S_ISDIR(st.st_mode)) falla(ENOTDIR, ruta);
+  return true;
+}
+
+// creaCarpetas, with the rule for a link at `ruta` told by `cualquiera` (see hayCarpeta).
+void crea(const fs::path& ruta, std::optional<mode_t> modo, bool cualquiera) {
+  if (hayCarpeta(ruta, cualquiera)) return;
+  fs::path padre = ruta.parent_path();
+  if (!padre.empty() && padre != ruta) crea(padre, modo, true);
+  if (::mkdir(ruta.c_str(), modo.value_or(0777)) != 0) {
+    if (errno == EEXIST && hayCarpeta(ruta, cualquiera)) return;
+    falla(errno, ruta);
+  }
+  // mkdir's mode is filtered by the umask; the folder must end up with exactly `modo`.
+  if (modo) ::chmod(ruta.c_str(), *modo);
+}
+
+// Removes from `carpeta` the temporary files whose names `quita` accepts: regular files only,
+// as ours are.
+template <class Quita>
+void limpia(const fs::path& carpeta, Quita quita) {
+  DIR* d = ::opendir(carpeta.c_str());
+  if (!d) return;
+  while (dirent* e = ::readdir(d)) {
+    if (!esTemporal(e->d_name) || !quita(std::string_view(e->d_name))) continue;
+    struct stat st {};
+    if (::fstatat(::dirfd(d), e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
+      ::unlinkat(::dirfd(d), e->d_name, 0);
+  }
+  ::closedir(d);
+}
+
 }  // namespace
+
+EnlaceNoValido::EnlaceNoValido(int error, const fs::path& enlace, const fs::path& destino)
+    : std::system_error(error, std::generic_category(), enlace.string()),
+      texto_("el enlace «" + enlace.string() + "» lleva a «" + destino.string() + "», " +
+             motivo(error)) {}
+
+fs::path sigueEnlace(const fs::path& ruta, Clase clase) {
+  struct stat st {};
+  if (::lstat(ruta.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return ruta;
+  // A folder on the way that is missing or a file: the target is missing all the same.
+  const auto sinDestino = [&](int error) {
+    throw EnlaceNoValido(error == ENOTDIR ? ENOENT : error, ruta, adondeLleva(ruta));
+  };
+  const std::unique_ptr<char, decltype(&std::free)> real(::realpath(ruta.c_str(), nullptr),
+                                                         &std::free);
+  if (!real) sinDestino(errno);
+  const fs::path destino(real.get());
+  if (::stat(destino.c_str(), &st) != 0) sinDestino(errno);
+  const bool carpeta = clase == Clase::carpeta;
+  int error = 0;
+  if (S_ISDIR(st.st_mode))
+    error = carpeta ? 0 : EISDIR;
+  else if (S_ISREG(st.st_mode))
+    error = carpeta ? ENOTDIR : 0;
+  else
+    error = carpeta ? ENOTDIR : EINVAL;
+  if (!error && st.st_uid != ::geteuid()) error = EPERM;
+  if (error) throw EnlaceNoValido(error, ruta, destino);
+  return destino;
+}
 
 std::string leeTodo(const fs::path& ruta) { return lee(ruta, 0, nullptr); }
 
@@ -190,23 +308,27 @@ bool noEsRegular(const std::system_error& error) {
 }
 
 Reemplazo::Reemplazo(const fs::path& destino, std::string_view bytes)
-    : destino_(destino), nombre_(destino.filename().string()) {
-  fs::path carpeta = destino.parent_path();
+    : destino_(sigueEnlace(destino)), nombre_(destino_.filename().string()) {
+  const mode_t modo = modoPara(destino_);
+  fs::path carpeta = destino_.parent_path();
   if (carpeta.empty()) carpeta = ".";
   carpeta_ = ::open(carpeta.c_str(), O_DIRECTORY | O_RDONLY | O_CLOEXEC);
   if (carpeta_ < 0) falla(errno, carpeta);
   try {
     // The file has no name while it is being written, so a crash there leaves nothing behind.
-    temporal_ = nombreTemporal(destino);
-    fd_ = ::openat(carpeta_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    temporal_ = nombreTemporal(destino_);
+    fd_ = ::openat(carpeta_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
     if (fd_ < 0) {
-      if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) falla(errno, destino);
-      fd_ = abreConNombre(carpeta_, destino, temporal_);
+      if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) falla(errno, destino_);
+      fd_ = abreConNombre(carpeta_, destino_, temporal_);
       nombrado_ = true;
     }
-    escribeTodo(fd_, bytes, destino);
+    // Exactly that mode, whatever the umask. A file system without modes (FAT) refuses it, and
+    // its files are all alike anyway.
+    ::fchmod(fd_, modo);
+    escribeTodo(fd_, bytes, destino_);
     struct stat st {};
-    if (::fstat(fd_, &st) != 0) falla(errno, destino);
+    if (::fstat(fd_, &st) != 0) falla(errno, destino_);
     propio_ = {st.st_dev, st.st_ino};
   } catch (...) {
     suelta();
@@ -349,20 +471,8 @@ bool renombraSinPisar(const fs::path& origen, const fs::path& destino) {
 }
 
 void creaCarpetas(const fs::path& ruta, std::optional<mode_t> modo) {
-  struct stat st {};
-  if (::stat(ruta.c_str(), &st) == 0) {
-    if (S_ISDIR(st.st_mode)) return;
-    falla(ENOTDIR, ruta);
-  }
-  if (errno != ENOENT) falla(errno, ruta);
-  fs::path padre = ruta.parent_path();
-  if (!padre.empty() && padre != ruta) creaCarpetas(padre, modo);
-  if (::mkdir(ruta.c_str(), modo.value_or(0777)) != 0) {
-    if (errno == EEXIST && ::stat(ruta.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return;
-    falla(errno, ruta);
-  }
-  // mkdir's mode is filtered by the umask; the folder must end up with exactly `modo`.
-  if (modo) ::chmod(ruta.c_str(), *modo);
+  // "a/b/" is the folder "a/b": a link named "b" is looked at as such, not gone through.
+  crea(ruta.has_filename() ? ruta : ruta.parent_path(), modo, false);
 }
 
 bool esTemporal(std::string_view nombre) {
@@ -382,14 +492,19 @@ bool esTemporal(std::string_view nombre) {
 }
 
 void limpiaTemporales(const fs::path& carpeta) {
-  DIR* d = ::opendir(carpeta.c_str());
-  if (!d) return;
-  while (dirent* e = ::readdir(d)) {
-    if (esTemporal(e->d_name)) ::unlinkat(::dirfd(d), e->d_name, 0);
-  }
-  ::closedir(d);
+  limpia(carpeta, [](std::string_view) { return true; });
 }
 
-std::string descripcion(const std::system_error& error) { return error.code().message(); }
+void limpiaTemporales(const fs::path& carpeta, std::string_view de) {
+  // "." + de + "." + six letters or digits + ".tmp"
+  limpia(carpeta, [de](std::string_view nombre) {
+    return nombre.size() == de.size() + 12 && nombre.substr(1, de.size()) == de;
+  });
+}
+
+std::string descripcion(const std::system_error& error) {
+  if (const auto* enlace = dynamic_cast<const EnlaceNoValido*>(&error)) return enlace->texto();
+  return error.code().message();
+}
 
 }  // namespace orvesta::archivo

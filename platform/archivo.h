@@ -40,11 +40,36 @@ std::optional<std::string> leeSiDistinto(const std::filesystem::path& ruta,
 // True for the errors above that name something that is not a regular file.
 bool noEsRegular(const std::system_error& error);
 
+// A symbolic link that leads to nothing that may be used in its place: a missing target, a
+// loop, another user's file, a folder where a file is wanted or a file where a folder is, a
+// FIFO or a device. The code tells why; descripcion() says it in words, naming the link and
+// where it leads.
+class EnlaceNoValido : public std::system_error {
+ public:
+  EnlaceNoValido(int error, const std::filesystem::path& enlace,
+                 const std::filesystem::path& destino);
+  const std::string& texto() const { return texto_; }
+
+ private:
+  std::string texto_;
+};
+
+enum class Clase { archivo, carpeta };
+
+// Where `ruta` leads: `ruta` itself when it is not a symbolic link (whatever else is there, or
+// nothing); else, through any further links, the regular file (the folder, for Clase::carpeta)
+// the link leads to, when the user owns it. Throws EnlaceNoValido for a link to anything else.
+std::filesystem::path sigueEnlace(const std::filesystem::path& ruta, Clase clase = Clase::archivo);
+
 // A replacement of `destino` with `bytes` so that a crash or a power cut at any moment leaves
 // either the old or the new file whole. Building it writes the bytes to an unnamed file in the
 // same folder; confirming flushes them, renames that file over the target and flushes the
 // folder. Destroyed unconfirmed, or after a failure, it leaves the target untouched and no
 // temporary file behind: the bytes of a replacement never confirmed need never reach the disk.
+// The target is where `destino` leads (sigueEnlace): a link stays, and its target is replaced
+// in the target's own folder. Only a regular file is replaced: anything else there fails, with
+// EISDIR for a folder and EINVAL for a FIFO, a socket or a device. The new file keeps the mode
+// of the file it replaces, or is the user's alone (0600) when there was none.
 class Reemplazo {
  public:
   Reemplazo(const std::filesystem::path& destino, std::string_view bytes);
@@ -64,6 +89,8 @@ class Reemplazo {
   // and while usable() the replacement can be tried again.
   bool confirmaSobre(const std::optional<Identidad>& esperado);
   bool usable() const { return fd_ >= 0; }
+  // The file being replaced: `destino`, or where the link there leads.
+  const std::filesystem::path& destino() const { return destino_; }
 
  private:
   void nombra();   // flushes the written file and gives it its temporary name
@@ -92,17 +119,21 @@ bool renombraSinPisar(const std::filesystem::path& origen, const std::filesystem
 
 // mkdir -p: creates every missing folder of `ruta`, each created one with exactly `modo`, or
 // with the default permissions (0777 less the umask) when no mode is given.
-// An existing folder is a success and keeps its permissions.
+// An existing folder is a success and keeps its permissions. A link at `ruta` counts only when
+// it leads to a folder of the user's (sigueEnlace); links above it are followed as usual.
 void creaCarpetas(const std::filesystem::path& ruta, std::optional<mode_t> modo = std::nullopt);
 
 // A write killed between naming its temporary file and renaming it can leave that file behind.
 // Removes such leftovers (hidden names ending in ".tmp" made by escribeAtomico) from `carpeta`.
 void limpiaTemporales(const std::filesystem::path& carpeta);
+// The same, only those of the file named `de`: for a folder that is not ours alone.
+void limpiaTemporales(const std::filesystem::path& carpeta, std::string_view de);
 
 // True when the name is one that escribeAtomico gives its temporary files.
 bool esTemporal(std::string_view nombre);
 
-// What the page is told about a failed file operation.
+// What the page is told about a failed file operation: the system's description of the
+// error, or what EnlaceNoValido says.
 std::string descripcion(const std::system_error& error);
 
 }  // namespace orvesta::archivo

@@ -21,9 +21,16 @@ class Vigia {
 
   bool activo() const { return fd_ >= 0; }
 
+  // Watches `otra` too, the same way, in place of the folder this was last given (none when
+  // empty): the folder of a link's target, say. A folder that cannot be watched is not; given
+  // again, a folder made anew since is watched anew.
+  void sigue(const std::filesystem::path& otra);
+
  private:
   static gboolean legible(gint fd, GIOCondition condicion, gpointer yo);
   int fd_ = -1;
+  int carpeta_ = -1;  // the watch of the folder given first
+  int otra_ = -1;     // and of the one given to sigue, when it is another
   guint fuente_ = 0;
   std::function<void()> alCambiar_;
 };

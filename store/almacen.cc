@@ -27,9 +27,8 @@ constexpr std::size_t kEnParalelo = 256 * 1024;
 
 const Json kNoValidos = {{"ok", false}, {"error", "datos no válidos"}};
 
-Json fallo(const std::system_error& e) {
-  return {{"ok", false}, {"error", archivo::descripcion(e)}};
-}
+Json fallo(const std::string& error) { return {{"ok", false}, {"error", error}}; }
+Json fallo(const std::system_error& e) { return fallo(archivo::descripcion(e)); }
 
 // Whether anything is at `ruta`, a dangling link included. Only "no such file" counts as
 // nothing: an item we cannot look at may still hold the user's data.
@@ -102,49 +101,71 @@ std::vector<fs::path> Almacen::listaCopias() {
   return lista;
 }
 
-void Almacen::aparta() const {
-  const std::string sello = fecha::local(reloj_(), "%Y%m%d-%H%M%S");
-  const fs::path carpeta = Datos::carpeta();
-  // Never over an earlier damaged file: two in the same second get a number.
-  for (int n = 1;; ++n) {
-    std::string nombre = "dañado-" + sello + (n > 1 ? "-" + std::to_string(n) : "") + ".json";
-    const fs::path destino = carpeta / nombre;
-    if (archivo::renombraSinPisar(Datos::archivo(), destino)) return;
-    if (n > 100) throw std::system_error(EEXIST, std::generic_category(), destino.string());
-  }
-}
-
 struct Almacen::Actual {
   enum class Que {
     nada,      // no data file
     legible,   // a regular file, read
-    otra,      // a link, a FIFO, a folder: not a file to read
+    otra,      // a FIFO, a folder: not a file to read
     ilegible,  // a regular file that could not be read
+    enlace,    // a link to nothing usable: a missing target, another user's file, a folder...
   } que = Que::nada;
+  fs::path ruta = Datos::archivo();  // where the bytes are: behind a link, its target
+  bool porEnlace = false;            // ruta is the target of a link at the data file's place
   TextoCompartido bytes = std::make_shared<const std::string>();
   archivo::Identidad identidad;
   std::optional<std::int64_t> rev;  // a valid document's
   bool esUltimo = false;            // the bytes are ultimo_'s
-  std::optional<std::system_error> error;
+  std::string error;                // what the page is told, when ilegible or enlace
 };
+
+void Almacen::aparta(const Actual& actual) const {
+  const std::string sello = fecha::local(reloj_(), "%Y%m%d-%H%M%S");
+  const fs::path carpeta = Datos::carpeta();
+  // Behind a link the file stays, for the link to keep leading to it: its bytes are copied.
+  const auto copia = [&actual](const fs::path& destino) {
+    if (hayAlgo(destino)) return false;
+    archivo::Reemplazo nueva(destino, *actual.bytes);
+    return nueva.confirmaSobre(std::nullopt);
+  };
+  // Never over an earlier damaged file: two in the same second get a number.
+  for (int n = 1;; ++n) {
+    std::string nombre = "dañado-" + sello + (n > 1 ? "-" + std::to_string(n) : "") + ".json";
+    const fs::path destino = carpeta / nombre;
+    if (actual.porEnlace ? copia(destino) : archivo::renombraSinPisar(Datos::archivo(), destino))
+      return;
+    if (n > 100) throw std::system_error(EEXIST, std::generic_category(), destino.string());
+  }
+}
 
 Almacen::Actual Almacen::mira() {
   Actual a;
   try {
-    std::optional<std::string> otro =
-        archivo::leeSiDistinto(Datos::archivo(), *ultimo_, &a.identidad);
+    a.ruta = Datos::archivoReal();
+  } catch (const archivo::EnlaceNoValido& e) {
+    a.que = Actual::Que::enlace;
+    a.error = archivo::descripcion(e);
+    return a;
+  }
+  a.porEnlace = a.ruta != Datos::archivo();
+  try {
+    std::optional<std::string> otro = archivo::leeSiDistinto(a.ruta, *ultimo_, &a.identidad);
     a.esUltimo = !otro;
     a.bytes = otro ? std::make_shared<const std::string>(std::move(*otro)) : ultimo_;
     a.que = Actual::Que::legible;
   } catch (const std::system_error& e) {
     const int n = e.code().value();
-    if (n == ENOENT || n == ENOTDIR) {
+    if (a.porEnlace) {
+      // The link's target went, changed or cannot be read: nothing is done through it.
+      a.que = Actual::Que::enlace;
+      const int porque = n == ENOTDIR ? ENOENT : n;  // a folder on the way is gone
+      a.error = archivo::descripcion(archivo::EnlaceNoValido(porque, Datos::archivo(), a.ruta));
+    } else if (n == ENOENT || n == ENOTDIR) {
       a.que = Actual::Que::nada;
     } else if (archivo::noEsRegular(e)) {
       a.que = Actual::Que::otra;
     } else {
       a.que = Actual::Que::ilegible;
-      a.error = e;
+      a.error = archivo::descripcion(e);
     }
     return a;
   }
@@ -170,13 +191,14 @@ void Almacen::ponUltimo(std::string texto) {
 JsonConTextos Almacen::carga() {
   Actual actual = mira();
   if (actual.que == Actual::Que::nada) return {{{"json", ""}}, {}};
+  if (actual.que == Actual::Que::enlace) return {{{"error", actual.error}}, {}};
   if (actual.rev) {
     ultimo_ = actual.bytes;
     revUltimo_ = actual.rev;
     return {{{"json", nullptr}}, {{"json", std::move(actual.bytes)}}};
   }
   try {
-    aparta();
+    aparta(actual);
   } catch (const std::system_error&) {
     return {{{"json", "{"}, {"aviso", ""}}, {}};
   }
@@ -219,7 +241,7 @@ std::optional<Json> Almacen::resguarda(Actual& actual, const std::function<bool(
   using Que = Actual::Que;
   if (actual.que == Que::nada) return std::nullopt;
   const fs::path copia = copias() / (dia() + ".json");
-  // A link or a FIFO is never read: its target's bytes have no place among the backups.
+  // A FIFO or a folder is never read: there are no bytes of it for the backups.
   const bool haceCopia = actual.que != Que::otra && !hayAlgo(copia);
   // Damaged, unreadable or not a file, and in no backup: kept aside rather than overwritten.
   const bool aparte = !haceCopia && !actual.rev;
@@ -227,14 +249,15 @@ std::optional<Json> Almacen::resguarda(Actual& actual, const std::function<bool(
   if (!valido()) return kNoValidos;
   if (aparte) {
     try {
-      aparta();
+      aparta(actual);
     } catch (const std::system_error& e) {
       return fallo(e);
     }
-    actual = Actual{};
+    // Renamed away; behind a link, still there to be replaced.
+    if (!actual.porEnlace) actual = Actual{};
     return std::nullopt;
   }
-  if (actual.que == Que::ilegible) return fallo(*actual.error);
+  if (actual.que == Que::ilegible) return fallo(actual.error);
   try {
     archivo::creaCarpetas(copias());
     archivo::escribeAtomico(copia, *actual.bytes);
@@ -281,15 +304,17 @@ Json Almacen::guarda(std::string texto, std::int64_t base, const std::string* vi
   std::unique_ptr<archivo::Reemplazo> nueva;
   for (int intento = 1;; ++intento) {
     Actual actual = mira();
+    if (actual.que == Actual::Que::enlace) return valido() ? fallo(actual.error) : kNoValidos;
     if ((actual.rev && *actual.rev != base) || (visto && *actual.bytes != *visto))
       return valido() ? rechaza(std::move(actual)) : kNoValidos;
     // Without a data file the folder may be missing too, and writing would create it.
     if (actual.que == Actual::Que::nada && !valido()) return kNoValidos;
     if (auto respuesta = resguarda(actual, valido)) return *respuesta;
     try {
-      if (!nueva || !nueva->usable()) {
+      // A link pointed elsewhere since the last try: the new file is written beside its target.
+      if (!nueva || !nueva->usable() || nueva->destino() != actual.ruta) {
         archivo::creaCarpetas(Datos::carpeta(), 0700);
-        nueva = std::make_unique<archivo::Reemplazo>(Datos::archivo(), texto);
+        nueva = std::make_unique<archivo::Reemplazo>(actual.ruta, texto);
         nueva->asegura();
       }
       if (!valido()) return kNoValidos;

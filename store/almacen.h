@@ -33,11 +33,13 @@ class Almacen {
       std::function<void()> refresca = {},
       Reloj reloj = [] { return std::chrono::system_clock::now(); });
 
-  // {"json": text} or, after a recovery, {"json": text, "aviso": notice}. The text is lent,
-  // not copied: it is the one this object keeps.
+  // {"json": text} or, after a recovery, {"json": text, "aviso": notice}; {"error": text} for a
+  // data file that is a link to nothing usable (Datos::archivoReal). The text is lent, not
+  // copied: it is the one this object keeps.
   JsonConTextos carga();
   // {"ok": true}, or "ok": false with "error" or with the file's "json" on a stale base.
-  // Nothing is written unless `texto` is a valid document and the file's revision is `base`.
+  // Nothing is written unless `texto` is a valid document and the file's revision is `base`,
+  // and nothing at all through a link to nothing usable.
   Json guarda(std::string texto, std::int64_t base);
   // The same, and only over a file holding exactly `visto`: any other file is a stale base,
   // even one of the same "rev". For a change computed from the file's own bytes.
@@ -62,8 +64,9 @@ class Almacen {
   // backup can hold it; either only once `valido()` says the new text is a valid document.
   // A failure, or an invalid text, is the reply.
   std::optional<Json> resguarda(Actual& actual, const std::function<bool()>& valido);
-  // Renames the data file, whatever it is, to "dañado-<stamp>.json" beside it. Throws on failure.
-  void aparta() const;
+  // Renames the data file, whatever it is, to "dañado-<stamp>.json" beside it; behind a link,
+  // writes the bytes read there under that name instead, and the link stays. Throws on failure.
+  void aparta(const Actual& actual) const;
   Json guarda(std::string texto, std::int64_t base, const std::string* visto);
   void adopta(std::string texto, std::int64_t r);  // ultimo_ = texto, a document of "rev" r
 

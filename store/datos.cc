@@ -36,6 +36,8 @@ const fs::path& carpeta() {
 
 fs::path archivo() { return carpeta() / "datos.json"; }
 
+fs::path archivoReal() { return archivo::sigueEnlace(archivo()); }
+
 fs::path apple() { return carpeta() / "calendario.json"; }
 
 void muda(const fs::path& destino, bool hayVariable) {
@@ -51,7 +53,7 @@ void muda(const fs::path& destino, bool hayVariable) {
 void muda() { muda(carpeta(), std::getenv("TOVEL_DATOS") != nullptr); }
 
 std::string lee() {
-  std::string texto = archivo::leeSinEnlaces(archivo());
+  std::string texto = archivo::leeSinEnlaces(archivoReal());
   if (!esUtf8(texto)) throw std::system_error(EILSEQ, std::generic_category(), archivo().string());
   return texto;
 }

@@ -13,17 +13,22 @@ namespace orvesta::Datos {
 // Resolved once per process, on first use from any thread.
 const std::filesystem::path& carpeta();
 std::filesystem::path archivo();  // "datos.json"
-std::filesystem::path apple();    // "calendario.json", the calendar mirror
+// Where the data file's bytes are: archivo(), or the file of the user's that a symbolic link
+// there leads to (as when it lives in a synced folder). Throws archivo::EnlaceNoValido for a
+// link to anything else.
+std::filesystem::path archivoReal();
+std::filesystem::path apple();  // "calendario.json", the calendar mirror
 
 // Moves an older installation's folder ("Tovel" beside the data folder) into place.
 // Reports nothing.
 void muda();
 
-// The whole data file, which must be a regular file (never read through a symbolic link, never
-// waited on) holding valid UTF-8.
+// The whole data file, which must be a regular file (read through a symbolic link only as
+// archivoReal() says, never waited on) holding valid UTF-8.
 std::string lee();
 
-// Creates the folder (0700) if needed, then replaces the data file atomically.
+// Creates the folder (0700) if needed, then replaces the data file atomically (behind a link,
+// the file the link leads to).
 void escribe(std::string_view texto);
 
 // Where the folder is: `tovelDatos` as given when set (the current folder when empty); else

@@ -128,6 +128,48 @@ TEST_F(Carpeta, UnaSubcarpetaQueNoSePuedeHacer) {
   EXPECT_EQ(base.valor, proyectos().string());
 }
 
+// A project's folder, or one of its sub-folders, may be a link to a folder of the user's, which
+// is then used; a link to anything else is refused by name and nothing is made where it leads.
+// Whatever else is in a folder's place is refused with the system's error.
+TEST_F(Carpeta, UnaCarpetaQueEsUnEnlaceONoEsUnaCarpeta) {
+  base.valor = proyectos().string();
+  const fs::path suya = tmp.ruta() / "suya", ajena = tmp.ruta() / "ajena";
+  fs::create_directories(suya);
+  fs::create_directories(ajena);
+  const bool hayAjena = prueba::daAOtro(ajena);
+  fs::create_symlink(suya, proyectos() / "Boda");
+  EXPECT_EQ(pide(d, carpeta("", "Boda")), valor({{"ruta", (proyectos() / "Boda").string()}}));
+  EXPECT_EQ(prueba::nombres(suya), kSubcarpetas);
+  EXPECT_TRUE(fs::is_symlink(fs::symlink_status(proyectos() / "Boda")));
+
+  fs::create_directories(proyectos() / "Casa");
+  fs::create_symlink(ajena, proyectos() / "Casa" / "02 Audio");
+  fs::create_symlink(ajena, proyectos() / "Viaje");
+  fs::create_symlink(tmp.ruta() / "falta", proyectos() / "Fiesta");
+  ASSERT_EQ(::mkfifo((proyectos() / "Tubo").c_str(), 0600), 0);
+  const struct {
+    const char* nombre;
+    std::string error;
+  } casos[] = {
+      {"Viaje", "el enlace «" + (proyectos() / "Viaje").string() + "» lleva a «" + ajena.string() +
+                    "», que es de otro usuario"},
+      {"Casa", "el enlace «" + (proyectos() / "Casa" / "02 Audio").string() + "» lleva a «" +
+                   ajena.string() + "», que es de otro usuario"},
+      {"Fiesta", "el enlace «" + (proyectos() / "Fiesta").string() + "» lleva a «" +
+                     (tmp.ruta() / "falta").string() + "», que no existe"},
+      {"Tubo", "Not a directory"},
+  };
+  escritorio.carpetas.clear();
+  for (const auto& c : casos) {
+    if (c.error.find("otro usuario") != std::string::npos && !hayAjena) continue;
+    EXPECT_EQ(pide(d, carpeta("", c.nombre)), valor({{"error", c.error}})) << c.nombre;
+  }
+  EXPECT_TRUE(escritorio.carpetas.empty());
+  EXPECT_EQ(prueba::nombres(ajena), std::vector<std::string>{});
+  EXPECT_FALSE(fs::exists(fs::symlink_status(tmp.ruta() / "falta")));
+  EXPECT_TRUE(fs::is_fifo(fs::symlink_status(proyectos() / "Tubo")));
+}
+
 // Drops the capabilities that let root write anywhere, so permissions count.
 int sinPrivilegios() {
   if (::geteuid() != 0) return 0;

@@ -1,6 +1,7 @@
 #include "bridge/copias_ordenes.h"
 
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -113,6 +114,75 @@ TEST_F(Copias, ExportaCanceladaOFallida) {
   // Nothing half-written anywhere.
   EXPECT_EQ(prueba::nombres(fuera()), std::vector<std::string>{"tapado.json"});
   EXPECT_EQ(prueba::leeArchivo(fuera() / "tapado.json"), "intacto");
+}
+
+// Exported over a private file, it stays private; a new export, like a reset backup, is the
+// user's alone whatever the umask.
+TEST_F(Copias, ExportaConservaElModoYLoNuevoEsPrivado) {
+  const prueba::Mascara mascara(022);
+  fs::create_directory(fuera());
+  const fs::path privado = fuera() / "privado.json", compartido = fuera() / "compartido.json";
+  for (const fs::path& f : {privado, compartido}) prueba::escribeArchivo(f, "antes");
+  ::chmod(privado.c_str(), 0600);
+  ::chmod(compartido.c_str(), 0664);
+  for (const fs::path& f : {privado, compartido, fuera() / "nuevo.json"}) {
+    abre({{"que", "exporta"}, {"json", "{}"}});
+    EXPECT_EQ(responde(f), valor({{"ok", true}})) << f;
+  }
+  EXPECT_EQ(prueba::permisos(privado), 0600u);
+  EXPECT_EQ(prueba::permisos(compartido), 0664u);
+  EXPECT_EQ(prueba::permisos(fuera() / "nuevo.json"), 0600u);
+  EXPECT_EQ(pide(d, {{"que", "respalda"}, {"json", "x"}}), valor({{"ok", true}}));
+  EXPECT_EQ(prueba::permisos(copias() / "2024-03-05 09.07.02 antes de empezar de cero.json"),
+            0600u);
+}
+
+// Only a regular file is written over: a FIFO or a device chosen in the panel, or found where
+// the reset backup goes, is refused with the system's error and left as it is.
+TEST_F(Copias, NoEscribeSobreLoQueNoEsUnArchivo) {
+  fs::create_directory(fuera());
+  fs::create_directories(copias());
+  const fs::path tubo = fuera() / "tubo", nulo = fuera() / "nulo";
+  const fs::path respaldo = copias() / "2024-03-05 09.07.02 antes de empezar de cero.json";
+  ASSERT_EQ(::mkfifo(tubo.c_str(), 0600), 0);
+  ASSERT_EQ(::mkfifo(respaldo.c_str(), 0600), 0);
+  // A node like /dev/null of the test's own; only root can make one.
+  const bool hayNulo = ::mknod(nulo.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+  const Resultado rechazado = valor({{"ok", false}, {"error", "Invalid argument"}});
+  for (const fs::path& nodo : {tubo, nulo}) {
+    if (nodo == nulo && !hayNulo) continue;
+    abre({{"que", "exporta"}, {"json", "{}"}});
+    EXPECT_EQ(responde(nodo), rechazado) << nodo;
+  }
+  EXPECT_EQ(pide(d, {{"que", "respalda"}, {"json", "x"}}), rechazado);
+  EXPECT_TRUE(fs::is_fifo(fs::symlink_status(tubo)));
+  EXPECT_TRUE(fs::is_fifo(fs::symlink_status(respaldo)));
+  if (hayNulo) {
+    EXPECT_TRUE(fs::is_character_file(fs::symlink_status(nulo)));
+  }
+  EXPECT_EQ(prueba::nombres(fuera()).size(), hayNulo ? 2u : 1u) << "nothing left behind";
+}
+
+// A link chosen in the panel is written through when it leads to a file of the user's, and
+// stays; a link to anything else is refused by name, and nothing is made where it leads.
+TEST_F(Copias, ExportaPorUnEnlace) {
+  fs::create_directory(fuera());
+  const fs::path real = fuera() / "real.json", enlace = fuera() / "enlace.json",
+                 roto = fuera() / "roto.json";
+  prueba::escribeArchivo(real, "antes");
+  fs::create_symlink(real, enlace);
+  fs::create_symlink(fuera() / "falta.json", roto);
+  abre({{"que", "exporta"}, {"json", "{\"rev\":3}"}});
+  EXPECT_EQ(responde(enlace), valor({{"ok", true}}));
+  EXPECT_TRUE(fs::is_symlink(fs::symlink_status(enlace)));
+  EXPECT_EQ(prueba::leeArchivo(real), "{\"rev\":3}");
+  abre({{"que", "exporta"}, {"json", "{}"}});
+  EXPECT_EQ(responde(roto),
+            valor({{"ok", false},
+                   {"error", "el enlace «" + roto.string() + "» lleva a «" +
+                                 (fuera() / "falta.json").string() + "», que no existe"}}));
+  EXPECT_EQ(prueba::nombres(fuera()),
+            (std::vector<std::string>{"enlace.json", "real.json", "roto.json"}));
 }
 
 TEST_F(Copias, DosPanelesALaVezCadaUnoConSuRespuesta) {

@@ -81,6 +81,7 @@ TEST_F(Fotos, IdentificadorQueNoEsSoloLetrasYCifrasASCII) {
 }
 
 TEST_F(Fotos, GuardaYDevuelveLosMismosBytes) {
+  const prueba::Mascara mascara(022);
   const std::string png = "\x89PNG\r\n\x1a\n" + alAzar(100, 1);
   struct Caso {
     const char* que;
@@ -98,10 +99,11 @@ TEST_F(Fotos, GuardaYDevuelveLosMismosBytes) {
     EXPECT_EQ(prueba::leeArchivo(fotos() / "Foto1.jpg"), c.bytes) << c.que;
     EXPECT_EQ(lee("Foto1"), valor({{"data", kPrefijo + en64(c.bytes)}})) << c.que;
   }
-  // Made on the first store; the data folder, made with it, stays private.
+  // Made on the first store; the data folder, made with it, stays private, and so do photos.
   struct stat st {};
   ASSERT_EQ(::stat(datos().c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0700u);
+  EXPECT_EQ(prueba::permisos(fotos() / "Foto1.jpg"), 0600u);
 }
 
 TEST_F(Fotos, Base64QueNoEsElEstandar) {
@@ -171,6 +173,86 @@ TEST_F(Fotos, LeerYBorrarLoQueNoEsta) {
   EXPECT_EQ(lee("carpeta"), vacio);
   EXPECT_EQ(borra("carpeta"), valor(Json::object()));
   EXPECT_TRUE(fs::is_directory(fotos() / "carpeta.jpg"));
+}
+
+// A photo that is a link is used only when it leads to a regular file of the user's (out of
+// the folder too): read and written there, the link kept. Anything else is no photo: read as
+// nothing, refused by name when stored, and left alone. Deleting takes only a file or a link.
+TEST_F(Fotos, UnaFotoQueEsUnEnlace) {
+  fs::create_directories(fotos());
+  const fs::path fuera = tmp.ruta() / "fuera";
+  fs::create_directories(fuera);
+  prueba::escribeArchivo(fuera / "suya.jpg", "suya");
+  prueba::escribeArchivo(fuera / "ajena.jpg", "ajena");
+  const bool hayAjena = prueba::daAOtro(fuera / "ajena.jpg");
+  ASSERT_EQ(::mkfifo((fuera / "tubo").c_str(), 0600), 0);
+  fs::create_symlink(fuera / "suya.jpg", fotos() / "suya.jpg");
+  fs::create_symlink(fuera / "ajena.jpg", fotos() / "ajena.jpg");
+  fs::create_symlink(fuera / "tubo", fotos() / "tubo.jpg");
+  fs::create_symlink(fuera / "falta.jpg", fotos() / "rota.jpg");
+  ASSERT_EQ(::mkfifo((fotos() / "fifo.jpg").c_str(), 0600), 0);
+
+  EXPECT_EQ(lee("suya"), valor({{"data", kPrefijo + en64("suya")}}));
+  EXPECT_EQ(guarda("suya", en64("nueva")), kBien);
+  EXPECT_EQ(prueba::leeArchivo(fuera / "suya.jpg"), "nueva");
+  EXPECT_TRUE(fs::is_symlink(fs::symlink_status(fotos() / "suya.jpg")));
+
+  for (const char* id : {"ajena", "tubo", "rota", "fifo"}) {
+    if (std::string(id) == "ajena" && !hayAjena) continue;
+    SCOPED_TRACE(id);
+    EXPECT_EQ(lee(id), valor({{"data", ""}}));
+    const Resultado r = guarda(id, en64("x"));
+    ASSERT_TRUE(r.valor);
+    EXPECT_EQ((*r.valor)["ok"], false);
+    const std::string error = (*r.valor)["error"];
+    if (std::string(id) == "fifo")
+      EXPECT_EQ(error, "Invalid argument");
+    else
+      EXPECT_NE(error.find((fotos() / (std::string(id) + ".jpg")).string()), std::string::npos)
+          << error;
+  }
+  EXPECT_EQ(prueba::leeArchivo(fuera / "ajena.jpg"), "ajena");
+  EXPECT_TRUE(fs::is_fifo(fs::symlink_status(fuera / "tubo")));
+  EXPECT_FALSE(fs::exists(fs::symlink_status(fuera / "falta.jpg")));
+
+  for (const char* id : {"suya", "ajena", "tubo", "rota", "fifo"})
+    EXPECT_EQ(borra(id), valor(Json::object())) << id;
+  EXPECT_EQ(prueba::nombres(fotos()), std::vector<std::string>{"fifo.jpg"});
+  EXPECT_EQ(prueba::nombres(fuera), (std::vector<std::string>{"ajena.jpg", "suya.jpg", "tubo"}));
+}
+
+// The photos folder may be a link to a folder of the user's, which then holds the photos; a
+// link to anything else takes nothing and gives nothing.
+TEST_F(Fotos, UnaCarpetaDeFotosQueEsUnEnlace) {
+  fs::create_directories(datos());
+  const fs::path suya = tmp.ruta() / "mis fotos", ajena = tmp.ruta() / "ajena";
+  fs::create_directories(suya);
+  fs::create_directories(ajena);
+  prueba::escribeArchivo(ajena / "x.jpg", "ajena");
+  const bool hayAjena = prueba::daAOtro(ajena);
+  fs::create_symlink(suya, fotos());
+  EXPECT_EQ(guarda("x", en64("mía")), kBien);
+  EXPECT_EQ(prueba::leeArchivo(suya / "x.jpg"), "mía");
+  EXPECT_EQ(lee("x"), valor({{"data", kPrefijo + en64("mía")}}));
+  EXPECT_EQ(borra("x"), valor(Json::object()));
+  EXPECT_EQ(prueba::nombres(suya), std::vector<std::string>{});
+
+  for (const fs::path& lleva : {ajena, tmp.ruta() / "falta"}) {
+    if (lleva == ajena && !hayAjena) continue;
+    SCOPED_TRACE(lleva);
+    fs::remove(fotos());
+    fs::create_symlink(lleva, fotos());
+    const Resultado r = guarda("x", en64("mía"));
+    ASSERT_TRUE(r.valor);
+    EXPECT_EQ((*r.valor)["ok"], false);
+    EXPECT_NE((*r.valor)["error"].get<std::string>().find(fotos().string()), std::string::npos)
+        << *r.valor;
+    EXPECT_EQ(lee("x"), valor({{"data", ""}}));
+    EXPECT_EQ(borra("x"), valor(Json::object()));
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(fotos())));
+  }
+  EXPECT_EQ(prueba::leeArchivo(ajena / "x.jpg"), "ajena");
+  EXPECT_FALSE(fs::exists(fs::symlink_status(tmp.ruta() / "falta")));
 }
 
 TEST_F(Fotos, IdentificadoresLargos) {

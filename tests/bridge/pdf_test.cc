@@ -1,6 +1,8 @@
 #include "bridge/pdf_ordenes.h"
 
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include <deque>
 #include <filesystem>
@@ -9,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/comun/aislado.h"
 #include "tests/comun/carpeta_temporal.h"
 #include "tests/fakes/escritorio.h"
 #include "tests/fakes/paneles.h"
@@ -53,6 +56,13 @@ class PdfTest : public ::testing::Test {
     return n;
   }
   static Resultado valor(Json v) { return {std::move(v), std::nullopt}; }
+  // One "pdf" drawn as `pdf` and saved to `destino`: its reply.
+  Resultado pdfEn(const fs::path& destino, const std::string& pdf) {
+    const size_t m = envia();
+    dibujos.acaba(dibujos.hechos.size() - 1, pdf);
+    paneles.responde(destino);
+    return respuestas[m].size() == 1 ? respuestas[m][0] : Resultado{};
+  }
 
   Despacho despacho;
   DibujosFalsos dibujos;
@@ -147,6 +157,71 @@ TEST_F(PdfTest, UnArchivoQueYaExisteSeReemplazaEntero) {
   paneles.responde(destino);
   EXPECT_EQ(prueba::leeArchivo(destino), "%PDF-nuevo");
   EXPECT_EQ(respuestas[m], std::vector<Resultado>{valor({{"ok", true}})});
+}
+
+// A write that fails on a full disk or a read-only folder is an error, nothing is shown, and
+// the file chosen is as it was: never left cut short.
+TEST_F(PdfTest, UnaEscrituraQueFallaEsUnErrorYNoEstropeaNada) {
+  const fs::path viejo = carpeta.ruta() / "viejo.pdf";
+  for (bool lleno : {true, false}) {
+    SCOPED_TRACE(lleno ? "full disk" : "read-only folder");
+    auto r = prueba::enTmpfs(carpeta.ruta(), 256 * 1024, [&] {
+      prueba::escribeArchivo(viejo, "%PDF-viejo");
+      if (!lleno) EXIGE(prueba::soloLectura(carpeta.ruta()));
+      const std::string pdf = "%PDF-" + std::string(lleno ? 512 * 1024 : 10, 'x');
+      for (const fs::path& destino : {viejo, carpeta.ruta() / "nuevo.pdf"}) {
+        const Resultado r = pdfEn(destino, pdf);
+        EXIGE(r.valor && (*r.valor)["ok"] == false && (*r.valor)["error"].is_string());
+        EXIGE(!(*r.valor)["error"].get<std::string>().empty());
+      }
+      EXIGE(escritorio.mostrados.empty());
+      EXIGE(prueba::leeArchivo(viejo) == "%PDF-viejo");
+      EXIGE(prueba::nombres(carpeta.ruta()) == std::vector<std::string>{"viejo.pdf"});
+      return 0;
+    });
+    if (!r) GTEST_SKIP() << "no mount namespaces here";
+    EXPECT_EQ(*r, 0) << "a check failed in the child: see its message above";
+  }
+}
+
+// Only a regular file is written: a FIFO or a device chosen in the panel is refused with the
+// system's error, not waited on nor written into; a link leads to a file of the user's or is
+// refused by name. A new file is the user's alone; a replaced one keeps its mode.
+TEST_F(PdfTest, SoloUnArchivoNormalYSuModo) {
+  const fs::path c = carpeta.ruta();
+  ASSERT_EQ(::mkfifo((c / "tubo").c_str(), 0600), 0);
+  const bool hayNulo = ::mknod((c / "nulo").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+  prueba::escribeArchivo(c / "compartido.pdf", "antes");
+  ::chmod((c / "compartido.pdf").c_str(), 0664);
+  fs::create_symlink(c / "compartido.pdf", c / "enlace.pdf");
+  fs::create_symlink(c / "falta.pdf", c / "roto.pdf");
+  const prueba::Mascara mascara(022);
+  // In a child, so that a write left waiting on the FIFO ends with the alarm, not the run.
+  auto r = prueba::enHijo(
+      [] { return 0; },
+      [&] {
+        ::alarm(20);
+        const Resultado invalido = valor({{"ok", false}, {"error", "Invalid argument"}});
+        EXIGE(pdfEn(c / "tubo", "%PDF") == invalido);
+        if (hayNulo) EXIGE(pdfEn(c / "nulo", "%PDF") == invalido);
+        EXIGE(pdfEn(c / "roto.pdf", "%PDF") ==
+              valor({{"ok", false},
+                     {"error", "el enlace «" + (c / "roto.pdf").string() + "» lleva a «" +
+                                   (c / "falta.pdf").string() + "», que no existe"}}));
+        EXIGE(escritorio.mostrados.empty());
+        EXIGE(pdfEn(c / "enlace.pdf", "%PDF-a") == valor({{"ok", true}}));
+        EXIGE(pdfEn(c / "nuevo.pdf", "%PDF-b") == valor({{"ok", true}}));
+        EXIGE(prueba::leeArchivo(c / "compartido.pdf") == "%PDF-a");
+        EXIGE(fs::is_symlink(fs::symlink_status(c / "enlace.pdf")));
+        EXIGE(prueba::permisos(c / "compartido.pdf") == 0664);
+        EXIGE(prueba::permisos(c / "nuevo.pdf") == 0600);
+        EXIGE(fs::is_fifo(fs::symlink_status(c / "tubo")));
+        EXIGE(!hayNulo || fs::is_character_file(fs::symlink_status(c / "nulo")));
+        EXIGE(!fs::exists(fs::symlink_status(c / "falta.pdf")));
+        return 0;
+      });
+  ASSERT_TRUE(r);
+  EXPECT_EQ(*r, 0) << "a check failed in the child (127: it hung or crashed)";
 }
 
 TEST_F(PdfTest, MensajesQueSeSolapanTienenCadaUnoSuRespuesta) {

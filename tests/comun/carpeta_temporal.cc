@@ -2,6 +2,7 @@
 
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <fstream>
@@ -49,6 +50,15 @@ std::string leeArchivo(const fs::path& ruta) {
   s << f.rdbuf();
   return s.str();
 }
+
+mode_t permisos(const fs::path& ruta) {
+  struct stat st {};
+  if (::lstat(ruta.c_str(), &st) != 0)
+    throw std::runtime_error("no se pudo mirar " + ruta.string());
+  return st.st_mode & 07777;
+}
+
+bool daAOtro(const fs::path& ruta) { return ::lchown(ruta.c_str(), 65534, 65534) == 0; }
 
 void vaciaCarpetaDeDatos() {
   const fs::path& carpeta = Datos::carpeta();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -24,6 +26,25 @@ std::vector<std::string> nombres(const std::filesystem::path& carpeta);
 
 void escribeArchivo(const std::filesystem::path& ruta, const std::string& bytes);
 std::string leeArchivo(const std::filesystem::path& ruta);
+
+// The permission bits of the item at `ruta` itself (of a link, the link's own).
+mode_t permisos(const std::filesystem::path& ruta);
+
+// Gives the item at `ruta` (a link itself, not its target) to another user; false where this
+// process cannot, as when it is not root.
+bool daAOtro(const std::filesystem::path& ruta);
+
+// The process's umask for the length of a scope.
+class Mascara {
+ public:
+  explicit Mascara(mode_t mascara) : antes_(::umask(mascara)) {}
+  ~Mascara() { ::umask(antes_); }
+  Mascara(const Mascara&) = delete;
+  Mascara& operator=(const Mascara&) = delete;
+
+ private:
+  mode_t antes_;
+};
 
 // Empties the process's data folder (TOVEL_DATOS, set by the test main) and puts its
 // permissions back to 0700.

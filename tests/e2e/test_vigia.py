@@ -121,6 +121,83 @@ class AntesDeLaCarga(ConEscritorio):
         self.assertEqual(r, {"ok": True})
 
 
+class PorUnEnlace(ConEscritorio):
+    """The data file as a link into a synced folder: read and stored through the link, and a
+    change the sync tool makes beside the link's target reaches the page."""
+
+    def setUp(self):
+        super().setUp()
+        raiz = tempfile.mkdtemp(prefix="orvesta-e2e-enlace-")
+        self.addCleanup(shutil.rmtree, raiz, True)
+        self.datos, self.nube, self.otra = (os.path.join(raiz, n)
+                                            for n in ("datos", "nube", "otra nube"))
+        for carpeta in (self.datos, self.nube, self.otra):
+            os.makedirs(carpeta)
+        self.enlace = os.path.join(self.datos, "datos.json")
+
+    def sincroniza(self, carpeta, texto):
+        """Replaces datos.json in `carpeta` as a sync tool does: a new file renamed over it."""
+        temporal = os.path.join(carpeta, ".sincronizando")
+        with open(temporal, "w", encoding="utf-8") as f:
+            f.write(texto)
+        os.replace(temporal, os.path.join(carpeta, "datos.json"))
+
+    def apunta(self, destino):
+        """Points the link elsewhere, replacing it in one rename."""
+        temporal = os.path.join(self.datos, ".enlace")
+        os.symlink(destino, temporal)
+        os.replace(temporal, self.enlace)
+
+    def test_se_lee_se_guarda_y_se_ven_sus_cambios(self):
+        self.sincroniza(self.nube, json.dumps({"rev": 3}))
+        os.symlink(os.path.join(self.nube, "datos.json"), self.enlace)
+        o = self.arranca(datos=self.datos)
+        o.espera_carga()
+        self.assertEqual(o.evalua("return await tovel({que: 'carga'})"),
+                         {"json": json.dumps({"rev": 3})})
+        cuatro = json.dumps({"rev": 4})
+        r = o.evalua(f"return await tovel({{que: 'guarda', json: {json.dumps(cuatro)}, base: 3}})")
+        self.assertEqual(r, {"ok": True})
+        self.assertTrue(os.path.islink(self.enlace))
+        with open(os.path.join(self.nube, "datos.json"), encoding="utf-8") as f:
+            self.assertEqual(f.read(), cuatro)
+
+        # Replaced beside the link's target: the page is told.
+        cinco = json.dumps({"rev": 5, "de": "la nube"})
+        self.sincroniza(self.nube, cinco)
+        o.espera(lambda: o.llamadas("externo") == [{"j": cinco}], que="externo(j) de la nube")
+
+        # The link pointed to another file: that file arrives, and so do changes beside it.
+        seis, siete = json.dumps({"rev": 6, "de": "otra"}), json.dumps({"rev": 7, "de": "otra"})
+        self.sincroniza(self.otra, seis)
+        self.apunta(os.path.join(self.otra, "datos.json"))
+        o.espera(lambda: o.llamadas("externo")[-1:] == [{"j": seis}], que="externo(j) de otra")
+        self.sincroniza(self.otra, siete)
+        o.espera(lambda: o.llamadas("externo")[-1:] == [{"j": siete}], que="externo(j) siguiente")
+        ocho = json.dumps({"rev": 8})
+        r = o.evalua(f"return await tovel({{que: 'guarda', json: {json.dumps(ocho)}, base: 7}})")
+        self.assertEqual(r, {"ok": True})
+        with open(os.path.join(self.otra, "datos.json"), encoding="utf-8") as f:
+            self.assertEqual(f.read(), ocho)
+        self.assertEqual(sorted(os.listdir(self.datos)), ["copias", "datos.json"])
+
+    def test_un_enlace_a_nada_es_un_error_que_lo_nombra(self):
+        # The synced drive is not mounted yet.
+        falta = os.path.join(self.nube, "sin montar", "datos.json")
+        os.symlink(falta, self.enlace)
+        o = self.arranca(datos=self.datos)
+        o.espera_carga()
+        error = f"el enlace «{self.enlace}» lleva a «{falta}», que no existe"
+        self.assertEqual(o.evalua("return await tovel({que: 'carga'})"), {"error": error})
+        uno = json.dumps({"rev": 1})
+        r = o.evalua(f"return await tovel({{que: 'guarda', json: {json.dumps(uno)}, base: 0}})")
+        self.assertEqual(r, {"ok": False, "error": error})
+        self.assertEqual(os.listdir(self.datos), ["datos.json"])
+        self.assertEqual(os.readlink(self.enlace), falta)
+        self.assertEqual(os.listdir(self.nube), [])
+        self.assertEqual(o.llamadas("externo"), [])
+
+
 AVISO_SIN_COPIAS = ("El archivo de datos estaba dañado y no había copias. "
                     "Está apartado en la carpeta de Orvesta.")
 

@@ -2,8 +2,11 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 #include <atomic>
+#include <cstring>
+#include <functional>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -18,6 +21,7 @@ using prueba::CarpetaTemporal;
 using prueba::escribeArchivo;
 using prueba::leeArchivo;
 using prueba::nombres;
+using prueba::permisos;
 
 ino_t inodo(const fs::path& ruta) {
   struct stat st {};
@@ -89,6 +93,146 @@ TEST(EscribeAtomico, LaHoraEsLaDeLaEscritura) {
   // The kernel stamps files from a clock that moves in ticks, a little behind the precise one.
   EXPECT_GE(st.st_mtim.tv_sec, antes.tv_sec - 1);
   EXPECT_LE(st.st_mtim.tv_sec, despues.tv_sec);
+}
+
+// A replaced file keeps its mode, whatever the umask; a new one is the user's alone.
+TEST(EscribeAtomico, ElReemplazadoConservaSuModoYElNuevoEsPrivado) {
+  CarpetaTemporal t;
+  const prueba::Mascara mascara(022);
+  const fs::path nuevo = t.ruta() / "nuevo.json", privado = t.ruta() / "privado.json",
+                 compartido = t.ruta() / "compartido.json";
+  prueba::escribeArchivo(privado, "antes");
+  ::chmod(privado.c_str(), 0600);
+  prueba::escribeArchivo(compartido, "antes");
+  ::chmod(compartido.c_str(), 0664);
+  archivo::escribeAtomico(nuevo, "x");
+  archivo::escribeAtomico(privado, "x");
+  archivo::escribeAtomico(compartido, "x");
+  EXPECT_EQ(permisos(nuevo), 0600u);
+  EXPECT_EQ(permisos(privado), 0600u);
+  EXPECT_EQ(permisos(compartido), 0664u);
+  EXPECT_EQ(leeArchivo(privado), "x");
+}
+
+// Only a regular file is replaced: a FIFO, a device or a folder in the target's place is
+// refused with the system's error, and left where it is.
+TEST(EscribeAtomico, NoReemplazaLoQueNoEsUnArchivo) {
+  CarpetaTemporal t;
+  const fs::path fifo = t.ruta() / "fifo", dispositivo = t.ruta() / "nulo",
+                 carpeta = t.ruta() / "carpeta";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  fs::create_directory(carpeta);
+  // A node like /dev/null of the test's own; only root can make one.
+  const bool hayDispositivo = ::mknod(dispositivo.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+  const struct {
+    fs::path ruta;
+    fs::file_type tipo;
+    int error;
+  } casos[] = {
+      {fifo, fs::file_type::fifo, EINVAL},
+      {dispositivo, fs::file_type::character, EINVAL},
+      {carpeta, fs::file_type::directory, EISDIR},
+  };
+  for (const auto& c : casos) {
+    if (c.tipo == fs::file_type::character && !hayDispositivo) continue;
+    SCOPED_TRACE(c.ruta);
+    try {
+      archivo::escribeAtomico(c.ruta, "x");
+      ADD_FAILURE() << "written over";
+    } catch (const std::system_error& e) {
+      EXPECT_EQ(e.code().value(), c.error);
+      EXPECT_EQ(archivo::descripcion(e), std::strerror(c.error));
+    }
+    EXPECT_EQ(fs::symlink_status(c.ruta).type(), c.tipo);
+  }
+  std::vector<std::string> quedan = {"carpeta", "fifo"};
+  if (hayDispositivo) quedan.push_back("nulo");
+  EXPECT_EQ(nombres(t.ruta()), quedan);
+}
+
+// A link to a regular file of the user's is written through: the target is replaced in its own
+// folder and the link stays. A link to anything else is refused with an error that names it,
+// and nothing is made or replaced anywhere.
+TEST(EscribeAtomico, PorUnEnlace) {
+  CarpetaTemporal t;
+  const fs::path aqui = t.ruta() / "aqui", alli = t.ruta() / "alli";
+  fs::create_directories(aqui);
+  fs::create_directories(alli / "carpeta");
+  const fs::path enlace = aqui / "datos.json";
+  auto limpia = [&] {
+    for (const fs::path& c : {aqui, alli}) {
+      for (const auto& e : fs::directory_iterator(c))
+        if (e.path().filename() != "carpeta") fs::remove_all(e.path());
+    }
+  };
+  const struct {
+    const char* que;
+    std::string lleva;              // what the link holds
+    std::function<bool()> prepara;  // false: not possible here
+    bool vale;
+  } casos[] = {
+      {"a su archivo", (alli / "real.json").string(),
+       [&] {
+         prueba::escribeArchivo(alli / "real.json", "antes");
+         return ::chmod((alli / "real.json").c_str(), 0640) == 0;
+       },
+       true},
+      {"relativo", "../alli/real.json",
+       [&] {
+         prueba::escribeArchivo(alli / "real.json", "antes");
+         return true;
+       },
+       true},
+      {"a otro enlace", (aqui / "otro").string(),
+       [&] {
+         prueba::escribeArchivo(alli / "real.json", "antes");
+         fs::create_symlink(alli / "real.json", aqui / "otro");
+         return true;
+       },
+       true},
+      {"a nada", (alli / "falta.json").string(), [] { return true; }, false},
+      {"a una carpeta", (alli / "carpeta").string(), [] { return true; }, false},
+      {"a un FIFO", (alli / "fifo").string(),
+       [&] { return ::mkfifo((alli / "fifo").c_str(), 0600) == 0; }, false},
+      {"a sí mismo", enlace.string(), [] { return true; }, false},
+      {"a un archivo de otro", (alli / "ajeno.json").string(),
+       [&] {
+         prueba::escribeArchivo(alli / "ajeno.json", "ajeno");
+         return prueba::daAOtro(alli / "ajeno.json");
+       },
+       false},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.que);
+    limpia();
+    if (!c.prepara()) continue;
+    fs::create_symlink(c.lleva, enlace);
+    const auto antesAqui = nombres(aqui), antesAlli = nombres(alli);
+    try {
+      archivo::escribeAtomico(enlace, "nuevo");
+      EXPECT_TRUE(c.vale) << "written";
+      if (c.vale) {
+        EXPECT_EQ(leeArchivo(alli / "real.json"), "nuevo");
+      }
+    } catch (const std::system_error& e) {
+      EXPECT_FALSE(c.vale) << e.what();
+      const std::string texto = archivo::descripcion(e);
+      EXPECT_NE(texto.find(enlace.string()), std::string::npos) << texto;
+      EXPECT_NE(texto.find(fs::path(c.lleva).filename().string()), std::string::npos) << texto;
+    }
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(enlace))) << "the link stays";
+    if (fs::is_symlink(fs::symlink_status(enlace))) {
+      EXPECT_EQ(fs::read_symlink(enlace), c.lleva);
+    }
+    EXPECT_EQ(nombres(aqui), antesAqui);
+    EXPECT_EQ(nombres(alli), antesAlli);
+    if (std::string(c.que) == "a su archivo") {
+      EXPECT_EQ(permisos(alli / "real.json"), 0640u);
+    }
+    if (std::string(c.que) == "a un archivo de otro") {
+      EXPECT_EQ(leeArchivo(alli / "ajeno.json"), "ajeno");
+    }
+  }
 }
 
 // What the reads make of each kind of item, links followed or not. Run in a child, so that a
@@ -299,8 +443,25 @@ TEST(Temporales, LimpiaSoloLosSuyos) {
   CarpetaTemporal t;
   for (const char* n : {".datos.json.Ab12Cd.tmp", "datos.json", ".oculto", "notas.tmp"})
     escribeArchivo(t.ruta() / n, "x");
+  // Named like one of ours, but no file: not ours.
+  ASSERT_EQ(::mkfifo((t.ruta() / ".datos.json.FiFo00.tmp").c_str(), 0600), 0);
+  fs::create_symlink("datos.json", t.ruta() / ".datos.json.Enlace.tmp");
   archivo::limpiaTemporales(t.ruta());
-  EXPECT_EQ(nombres(t.ruta()), (std::vector<std::string>{".oculto", "datos.json", "notas.tmp"}));
+  EXPECT_EQ(nombres(t.ruta()),
+            (std::vector<std::string>{".datos.json.Enlace.tmp", ".datos.json.FiFo00.tmp", ".oculto",
+                                      "datos.json", "notas.tmp"}));
+}
+
+// In a folder shared with other programs (a link's target's), only one file's leftovers go.
+TEST(Temporales, LimpiaSoloLosDeUnArchivo) {
+  CarpetaTemporal t;
+  for (const char* n : {".real.json.Ab12Cd.tmp", ".otro.json.Ab12Cd.tmp", ".real.jsonx.Ab12Cd.tmp",
+                        ".x.real.json.Ab12Cd.tmp", "real.json"})
+    escribeArchivo(t.ruta() / n, "x");
+  archivo::limpiaTemporales(t.ruta(), "real.json");
+  EXPECT_EQ(nombres(t.ruta()),
+            (std::vector<std::string>{".otro.json.Ab12Cd.tmp", ".real.jsonx.Ab12Cd.tmp",
+                                      ".x.real.json.Ab12Cd.tmp", "real.json"}));
 }
 
 // Both with the rename that refuses to replace and on a file system without it: a free name
@@ -368,6 +529,48 @@ TEST(CreaCarpetas, CreaLasQueFaltanConElModoDado) {
 
   escribeArchivo(t.ruta() / "archivo", "x");
   EXPECT_THROW(archivo::creaCarpetas(t.ruta() / "archivo" / "c", 0700), std::system_error);
+}
+
+// The folder asked for may be a link to a folder of the user's; to anything else it is refused
+// by name, and nothing is made where it leads. Links above it are followed as any path is.
+TEST(CreaCarpetas, UnEnlaceSoloAUnaCarpetaSuya) {
+  CarpetaTemporal t;
+  const fs::path suya = t.ruta() / "suya", ajena = t.ruta() / "ajena";
+  fs::create_directories(suya);
+  ::chmod(suya.c_str(), 0750);
+  fs::create_directories(ajena);
+  const bool hayAjena = prueba::daAOtro(ajena);
+  escribeArchivo(t.ruta() / "archivo", "x");
+  const struct {
+    const char* nombre;
+    fs::path lleva;
+    bool vale;
+  } casos[] = {
+      {"a-la-suya", suya, true},
+      {"a-la-ajena", ajena, false},
+      {"a-nada", t.ruta() / "falta", false},
+      {"a-un-archivo", t.ruta() / "archivo", false},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    if (c.lleva == ajena && !hayAjena) continue;
+    const fs::path enlace = t.ruta() / c.nombre;
+    fs::create_symlink(c.lleva, enlace);
+    try {
+      archivo::creaCarpetas(enlace / "", 0700);  // a final slash changes nothing
+      EXPECT_TRUE(c.vale);
+      archivo::creaCarpetas(enlace / "dentro");  // through it, as a folder above
+      EXPECT_TRUE(fs::is_directory(c.lleva / "dentro"));
+    } catch (const std::system_error& e) {
+      EXPECT_FALSE(c.vale) << e.what();
+      EXPECT_NE(archivo::descripcion(e).find(enlace.string()), std::string::npos)
+          << archivo::descripcion(e);
+    }
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(enlace)));
+  }
+  EXPECT_EQ(nombres(ajena), std::vector<std::string>{});
+  EXPECT_FALSE(fs::exists(fs::symlink_status(t.ruta() / "falta")));
+  EXPECT_EQ(permisos(suya), 0750u) << "an existing folder keeps its mode";
 }
 
 }  // namespace

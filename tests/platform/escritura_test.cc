@@ -68,12 +68,20 @@ TEST(EscrituraDuradera, EscribeSincronizaRenombraYSincronizaLaCarpeta) {
   if (!hayStrace()) GTEST_SKIP() << "strace is not installed (scripts/paquetes.txt has it)";
   prueba::CarpetaTemporal t;
   const fs::path carpeta = fs::canonical(t.ruta());
-  const fs::path destino = carpeta / "datos.json";
   const fs::path registro = carpeta / "strace.log";
   const std::string texto = "durable-0123456789";
-  for (bool sobre : {false, true}) {
-    SCOPED_TRACE(sobre ? "over the file looked at" : "plain");
+  // Through a link, the same write happens beside the link's target, in its own folder.
+  const fs::path otra = carpeta / "otra";
+  fs::create_directory(otra);
+  enum class Como { simple, sobre, enlace };
+  for (Como como : {Como::simple, Como::sobre, Como::enlace}) {
+    const bool sobre = como == Como::sobre, porEnlace = como == Como::enlace;
+    SCOPED_TRACE(sobre ? "over the file looked at" : porEnlace ? "through a link" : "plain");
+    const fs::path enlace = carpeta / "enlace.json";
+    const fs::path destino = porEnlace ? otra / "datos.json" : carpeta / "datos.json";
+    const fs::path suya = porEnlace ? otra : carpeta;  // the folder the rename happens in
     prueba::escribeArchivo(destino, "antes");
+    if (porEnlace) fs::create_symlink(destino, enlace);
     // LeakSanitizer, in a sanitized build, cannot work under ptrace.
     const std::string orden =
         "ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" "
@@ -81,9 +89,12 @@ TEST(EscrituraDuradera, EscribeSincronizaRenombraYSincronizaLaCarpeta) {
         registro.string() +
         "' -e trace=write,pwrite64,writev,fsync,fdatasync,rename,renameat,"
         "renameat2,sync_file_range '" ORVESTA_ESCRITURA_DURADERA "' '" +
-        destino.string() + "' '" + texto + "'" + (sobre ? " sobre" : "");
+        (porEnlace ? enlace : destino).string() + "' '" + texto + "'" + (sobre ? " sobre" : "");
     ASSERT_EQ(::system(orden.c_str()), 0) << orden;
     ASSERT_EQ(prueba::leeArchivo(destino), texto);
+    if (porEnlace) {
+      EXPECT_TRUE(fs::is_symlink(fs::symlink_status(enlace)));
+    }
 
     const std::vector<Llamada> llamadas = lee(registro);
     auto busca = [&](std::size_t desde, auto&& cumple) {
@@ -101,12 +112,12 @@ TEST(EscrituraDuradera, EscribeSincronizaRenombraYSincronizaLaCarpeta) {
     });
     ASSERT_LT(sincronizado, llamadas.size()) << "the file's bytes are never flushed";
     const std::size_t renombrado = busca(sincronizado, [&](const Llamada& c) {
-      return c.nombre.starts_with("rename") && c.resultado == 0 &&
+      return c.nombre.starts_with("rename") && c.resultado == 0 && c.ruta == suya.string() &&
              c.argumentos.find("\"datos.json\"") != std::string::npos;
     });
     ASSERT_LT(renombrado, llamadas.size()) << "no rename after the flush of the bytes";
     const std::size_t carpetaSincronizada = busca(renombrado, [&](const Llamada& c) {
-      return c.nombre == "fsync" && c.ruta == carpeta.string() && c.resultado == 0;
+      return c.nombre == "fsync" && c.ruta == suya.string() && c.resultado == 0;
     });
     EXPECT_LT(carpetaSincronizada, llamadas.size())
         << "the folder is never flushed after the rename";

@@ -82,6 +82,53 @@ TEST(Vigia, VeLasEntradasNoLasEscrituras) {
   EXPECT_EQ(avisos, antes);
 }
 
+// A second folder, watched the same way and replaced by the next one given: the entries of
+// the folder of a link's target, which a sync tool replaces there.
+TEST(Vigia, SigueOtraCarpeta) {
+  prueba::CarpetaTemporal carpeta, otra, tercera;
+  int avisos = 0;
+  Vigia vigia(carpeta.ruta(), [&] { ++avisos; });
+  ASSERT_TRUE(vigia.activo());
+  const auto llega = [&](const fs::path& donde) {
+    const int antes = avisos;
+    archivo::escribeAtomico(donde / "datos.json", "{}");
+    return giraHasta([&] { return avisos > antes; }, 5s);
+  };
+  const auto noLlega = [&](const fs::path& donde) {
+    const int antes = avisos;
+    archivo::escribeAtomico(donde / "datos.json", "{}");
+    gira(200ms);
+    return avisos == antes;
+  };
+  vigia.sigue(otra.ruta());
+  EXPECT_TRUE(llega(otra.ruta()));
+  vigia.sigue(otra.ruta());  // again: still watched, once
+  EXPECT_TRUE(llega(otra.ruta()));
+  EXPECT_TRUE(llega(carpeta.ruta()));
+
+  vigia.sigue(tercera.ruta());
+  EXPECT_TRUE(noLlega(otra.ruta()));
+  EXPECT_TRUE(llega(tercera.ruta()));
+
+  // The first folder given again, and then none: the first is still watched.
+  vigia.sigue(carpeta.ruta());
+  EXPECT_TRUE(noLlega(tercera.ruta()));
+  vigia.sigue({});
+  EXPECT_TRUE(llega(carpeta.ruta()));
+
+  // A folder removed and made again is watched again when given again.
+  const fs::path nueva = otra.ruta() / "nube";
+  fs::create_directory(nueva);
+  vigia.sigue(nueva);
+  fs::remove_all(nueva);
+  fs::create_directory(nueva);
+  vigia.sigue(nueva);
+  EXPECT_TRUE(llega(nueva));
+  vigia.sigue(carpeta.ruta() / "no-existe");
+  EXPECT_TRUE(noLlega(nueva));
+  EXPECT_TRUE(llega(carpeta.ruta()));
+}
+
 TEST(Vigia, SinCarpetaNoHayVigia) {
   prueba::CarpetaTemporal carpeta;
   Vigia vigia(carpeta.ruta() / "no-existe", [] {});

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -22,6 +23,7 @@ namespace fs = std::filesystem;
 using prueba::escribeArchivo;
 using prueba::leeArchivo;
 using prueba::nombres;
+using prueba::permisos;
 using namespace std::chrono_literals;
 
 // 2024-05-01 09:30:12 UTC; the tests run with TZ=UTC.
@@ -433,22 +435,15 @@ TEST_F(AlmacenTest, NuncaConfundeElArchivoDeOtroConElSuyo) {
 }
 
 // What may be found at the data file's path instead of a file.
-enum class Raro { fifo, enlace, enlaceRoto, carpeta };
+enum class Raro { fifo, carpeta };
 
 TEST_F(AlmacenTest, LoQueNoEsUnArchivoSeApartaSinLeerlo) {
-  // A link to a file that is none of Orvesta's business.
-  prueba::CarpetaTemporal fuera;
-  const fs::path ajeno = fuera.ruta() / "passwd";
-  const std::string secreto = "root:x:0:0:root:/root:/bin/bash\n";
-  escribeArchivo(ajeno, secreto);
   const struct {
     Raro raro;
     const char* nombre;
     fs::file_type tipo;
   } casos[] = {
       {Raro::fifo, "FIFO", fs::file_type::fifo},
-      {Raro::enlace, "enlace", fs::file_type::symlink},
-      {Raro::enlaceRoto, "enlace roto", fs::file_type::symlink},
       {Raro::carpeta, "carpeta", fs::file_type::directory},
   };
   for (const auto& c : casos) {
@@ -464,12 +459,6 @@ TEST_F(AlmacenTest, LoQueNoEsUnArchivoSeApartaSinLeerlo) {
             switch (c.raro) {
               case Raro::fifo:
                 EXIGE(::mkfifo(Datos::archivo().c_str(), 0600) == 0);
-                break;
-              case Raro::enlace:
-                fs::create_symlink(ajeno, Datos::archivo());
-                break;
-              case Raro::enlaceRoto:
-                fs::create_symlink(fuera.ruta() / "no-existe", Datos::archivo());
                 break;
               case Raro::carpeta:
                 fs::create_directory(Datos::archivo());
@@ -495,17 +484,180 @@ TEST_F(AlmacenTest, LoQueNoEsUnArchivoSeApartaSinLeerlo) {
                            "El archivo de datos estaba dañado. Se ha recuperado la copia del "
                            "2024-04-30."}}));
             }
-            // Set aside as it was, the link itself and not what it names.
+            // Set aside as it was.
             const fs::path apartado = Datos::carpeta() / "dañado-20240501-093012.json";
             EXIGE(fs::symlink_status(apartado).type() == c.tipo);
             EXIGE(nombres(Almacen::copias()) == std::vector<std::string>{"2024-04-30.json"});
-            EXIGE(leeArchivo(ajeno) == secreto);
             return 0;
           });
       ASSERT_TRUE(r);
       EXPECT_EQ(*r, 0) << "a check failed in the child (127: it hung or crashed)";
     }
   }
+}
+
+bool esEnlaceA(const fs::path& enlace, const fs::path& destino) {
+  std::error_code ec;
+  return fs::is_symlink(fs::symlink_status(enlace)) && fs::read_symlink(enlace, ec) == destino;
+}
+
+// The data file as a link to a file of the user's, as when it lives in a synced folder: read,
+// checked, backed up and replaced there, the link kept.
+TEST_F(AlmacenTest, UnEnlaceAUnArchivoSuyoSeUsaTalCual) {
+  prueba::CarpetaTemporal nube;
+  const fs::path real = nube.ruta() / "datos.json";
+  escribeArchivo(real, R"({"rev":3,"de":"la nube"})");
+  ::chmod(real.c_str(), 0640);
+  fs::create_symlink(real, Datos::archivo());
+  Almacen a = nuevo();
+  EXPECT_EQ(a.carga().junto(), (Json{{"json", R"({"rev":3,"de":"la nube"})"}}));
+  EXPECT_EQ(Datos::lee(), R"({"rev":3,"de":"la nube"})");
+  EXPECT_EQ(a.guarda(R"({"rev":4})", 2),
+            (Json{{"ok", false}, {"json", R"({"rev":3,"de":"la nube"})"}}));
+  EXPECT_EQ(a.guarda(R"({"rev":4})", 3), (Json{{"ok", true}}));
+  EXPECT_EQ(a.guarda(R"({"rev":5})", 4), (Json{{"ok", true}}));
+  EXPECT_TRUE(esEnlaceA(Datos::archivo(), real));
+  EXPECT_EQ(leeArchivo(real), R"({"rev":5})");
+  EXPECT_EQ(permisos(real), 0640u);
+  EXPECT_EQ(leeArchivo(Almacen::copias() / "2024-05-01.json"), R"({"rev":3,"de":"la nube"})");
+  EXPECT_EQ(nombres(Datos::carpeta()), (std::vector<std::string>{"copias", "datos.json"}));
+  EXPECT_EQ(nombres(nube.ruta()), std::vector<std::string>{"datos.json"});
+  EXPECT_EQ(refrescos, 2);
+}
+
+// A link to anything but a file of the user's is an error that names it, on every read and
+// store, and nothing is set aside, recovered, backed up or created in its place: the synced
+// drive may simply not be mounted yet.
+TEST_F(AlmacenTest, UnEnlaceAOtraCosaEsUnErrorQueLoNombra) {
+  prueba::CarpetaTemporal fuera;
+  const fs::path f = fuera.ruta();
+  fs::create_directory(f / "carpeta");
+  escribeArchivo(f / "ajeno.json", R"({"rev":1})");
+  const bool hayAjeno = prueba::daAOtro(f / "ajeno.json");
+  ASSERT_EQ(::mkfifo((f / "fifo").c_str(), 0600), 0);
+  // A node like /dev/null of the test's own; only root can make one.
+  const bool hayNulo = ::mknod((f / "nulo").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+  const struct {
+    const char* que;
+    fs::path lleva;
+  } casos[] = {
+      {"sin montar", f / "nube" / "datos.json"},
+      {"una carpeta", f / "carpeta"},
+      {"un FIFO", f / "fifo"},
+      {"un dispositivo", f / "nulo"},
+      {"a sí mismo", Datos::archivo()},
+      {"de otro", f / "ajeno.json"},
+  };
+  for (const auto& c : casos) {
+    if (c.lleva == f / "ajeno.json" && !hayAjeno) continue;
+    if (c.lleva == f / "nulo" && !hayNulo) continue;
+    SCOPED_TRACE(c.que);
+    // In a child, so that a read left waiting on the FIFO ends with the alarm, not the run.
+    auto r = prueba::enHijo(
+        [] { return 0; },
+        [&] {
+          ::alarm(20);
+          prueba::vaciaCarpetaDeDatos();
+          copia("2024-04-30.json", R"({"rev":1})");
+          fs::create_symlink(c.lleva, Datos::archivo());
+          std::string error;
+          try {
+            Datos::lee();
+          } catch (const std::system_error& e) {
+            error = archivo::descripcion(e);
+          }
+          EXIGE(error.starts_with("el enlace «" + Datos::archivo().string() + "» lleva a «"));
+          EXIGE(error.find(c.lleva.filename().string()) != std::string::npos);
+          if (c.lleva == f / "nube" / "datos.json")
+            EXIGE(error == "el enlace «" + Datos::archivo().string() + "» lleva a «" +
+                               c.lleva.string() + "», que no existe");
+          Almacen a = nuevo();
+          a.ponUltimo("antes");
+          EXIGE(a.carga().junto() == (Json{{"error", error}}));
+          EXIGE(a.guarda(R"({"rev":2})", 1) == (Json{{"ok", false}, {"error", error}}));
+          EXIGE(a.guarda("nada", 1) == (Json{{"ok", false}, {"error", "datos no válidos"}}));
+          EXIGE(a.ultimo() == "antes");
+          EXIGE(refrescos == 0);
+          EXIGE(esEnlaceA(Datos::archivo(), c.lleva));
+          EXIGE(nombres(Datos::carpeta()) == (std::vector<std::string>{"copias", "datos.json"}));
+          EXIGE(nombres(Almacen::copias()) == std::vector<std::string>{"2024-04-30.json"});
+          EXIGE(!fs::exists(f / "nube"));
+          EXIGE(nombres(f / "carpeta").empty());
+          EXIGE(fs::is_fifo(fs::symlink_status(f / "fifo")));
+          EXIGE(!hayNulo || fs::is_character_file(fs::symlink_status(f / "nulo")));
+          EXIGE(leeArchivo(f / "ajeno.json") == R"({"rev":1})");
+          return 0;
+        });
+    ASSERT_TRUE(r);
+    EXPECT_EQ(*r, 0) << "a check failed in the child (127: it hung or crashed)";
+  }
+}
+
+// A damaged document behind a link: its bytes are kept in the data folder, where the notice
+// says, and the recovered copy or the new store goes through the link.
+TEST_F(AlmacenTest, UnDanadoTrasUnEnlaceSeGuardaAparteYElEnlaceSigue) {
+  prueba::CarpetaTemporal nube;
+  const fs::path real = nube.ruta() / "datos.json";
+  const fs::path apartado = Datos::carpeta() / "dañado-20240501-093012.json";
+  enum class Como { cargaConCopia, cargaSinCopias, guardaConCopiaDeHoy, guardaSinCopiaDeHoy };
+  for (Como como : {Como::cargaConCopia, Como::cargaSinCopias, Como::guardaConCopiaDeHoy,
+                    Como::guardaSinCopiaDeHoy}) {
+    SCOPED_TRACE(static_cast<int>(como));
+    prueba::vaciaCarpetaDeDatos();
+    escribeArchivo(real, "{roto");
+    fs::create_symlink(real, Datos::archivo());
+    if (como == Como::cargaConCopia) copia("2024-04-30.json", R"({"rev":1})");
+    if (como == Como::guardaConCopiaDeHoy) copia("2024-05-01.json", R"({"rev":1})");
+    Almacen a = nuevo();
+    switch (como) {
+      case Como::cargaConCopia:
+        EXPECT_EQ(a.carga().junto(),
+                  (Json{{"json", R"({"rev":1})"},
+                        {"aviso",
+                         "El archivo de datos estaba dañado. Se ha recuperado la copia del "
+                         "2024-04-30."}}));
+        EXPECT_EQ(leeArchivo(real), R"({"rev":1})");
+        break;
+      case Como::cargaSinCopias:
+        EXPECT_EQ(a.carga().junto(), (Json{{"json", ""}, {"aviso", kAvisoSinCopias}}));
+        EXPECT_EQ(leeArchivo(real), "{roto");
+        break;
+      case Como::guardaConCopiaDeHoy:
+      case Como::guardaSinCopiaDeHoy:
+        EXPECT_EQ(a.guarda(R"({"rev":3})", 0), (Json{{"ok", true}}));
+        EXPECT_EQ(leeArchivo(real), R"({"rev":3})");
+        break;
+    }
+    EXPECT_TRUE(esEnlaceA(Datos::archivo(), real));
+    EXPECT_EQ(nombres(nube.ruta()), std::vector<std::string>{"datos.json"});
+    if (como == Como::guardaSinCopiaDeHoy) {
+      // Today's backup keeps the damaged bytes, as it does for a plain file.
+      EXPECT_EQ(leeArchivo(Almacen::copias() / "2024-05-01.json"), "{roto");
+      EXPECT_FALSE(fs::exists(fs::symlink_status(apartado)));
+    } else {
+      ASSERT_TRUE(fs::is_regular_file(fs::symlink_status(apartado)));
+      EXPECT_EQ(leeArchivo(apartado), "{roto");
+      EXPECT_EQ(permisos(apartado), 0600u);
+    }
+  }
+}
+
+// Every file the store makes holds the user's data and is the user's alone, whatever the
+// umask; a data file replaced keeps the mode it had.
+TEST_F(AlmacenTest, LoQueHaceElAlmacenEsSoloDelUsuario) {
+  const prueba::Mascara mascara(022);
+  Almacen a = nuevo();
+  EXPECT_EQ(a.guarda(R"({"rev":1})", 0), (Json{{"ok", true}}));
+  EXPECT_EQ(permisos(Datos::archivo()), 0600u);
+  ::chmod(Datos::archivo().c_str(), 0640);
+  EXPECT_EQ(a.guarda(R"({"rev":2})", 1), (Json{{"ok", true}}));
+  EXPECT_EQ(permisos(Datos::archivo()), 0640u);
+  EXPECT_EQ(permisos(Almacen::copias() / "2024-05-01.json"), 0600u);
+  datos("roto");
+  copia("2024-04-30.json", R"({"rev":1})");
+  ::chmod((Almacen::copias() / "2024-04-30.json").c_str(), 0644);
+  EXPECT_EQ(a.carga().junto()["json"], R"({"rev":1})");
+  EXPECT_EQ(permisos(Datos::archivo()), 0600u) << "the recovered copy";
 }
 
 // On a file system that keeps whole seconds, a write in place within the second of the store

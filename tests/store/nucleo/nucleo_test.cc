@@ -263,6 +263,24 @@ TEST_F(Nucleo, AlternaConUnArchivoIlegibleLanzaSinLlamarAlGuion) {
   EXPECT_EQ(registro(), std::vector<Linea>{});
 }
 
+// The toggle reads and writes through a link to a file of the user's, and through no other.
+TEST_F(Nucleo, AlternaPorUnEnlace) {
+  prueba::CarpetaTemporal nube;
+  const fs::path real = nube.ruta() / "datos.json";
+  prueba::escribeArchivo(real, R"({"rev": 4})");
+  fs::create_symlink(real, Datos::archivo());
+  ASSERT_NO_THROW(Datos::alterna("tarea", "t-1"));
+  EXPECT_TRUE(fs::is_symlink(fs::symlink_status(Datos::archivo())));
+  EXPECT_EQ(Json::parse(prueba::leeArchivo(real))["rev"], 5);
+
+  fs::remove(Datos::archivo());
+  fs::create_symlink(nube.ruta() / "falta.json", Datos::archivo());
+  EXPECT_THROW(Datos::alterna("tarea", "t-1"), std::system_error);
+  EXPECT_TRUE(fs::is_symlink(fs::symlink_status(Datos::archivo())));
+  EXPECT_EQ(prueba::nombres(nube.ruta()), std::vector<std::string>{"datos.json"});
+  EXPECT_EQ(registro(), std::vector<Linea>{});
+}
+
 // Another program replaces the file while the script works out the toggle: the toggle is
 // worked out again on the replacement, which is never overwritten unseen.
 TEST_F(Nucleo, AlternaNoPisaUnReemplazoHechoMientrasCalcula) {
