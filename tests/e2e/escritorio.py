@@ -27,6 +27,8 @@ PROGRAMA = os.environ.get("ORVESTA_PROGRAMA", os.path.join(AQUI, "..", "..", "bu
 ESQUEMAS = os.environ.get("ORVESTA_ESQUEMAS", os.path.join(os.path.dirname(PROGRAMA), "data"))
 PLAZO = 20.0  # seconds; generous, the machines that run this may be busy
 VIGIA = os.path.join(AQUI, "..", "menubar", "vigia_sni.py")  # a panel's watcher, for dbusmock
+# The tests' session bus: it starts none of the services installed on the machine.
+SESION = os.path.join(AQUI, "..", "comun", "dbus", "sesion.conf")
 PYTHON_DEL_SISTEMA = "/usr/bin/python3"  # dbusmock lives in Debian's Python
 
 
@@ -67,7 +69,8 @@ class Escritorio:
             raise RuntimeError("Xvfb no arrancó")
         self.display = ":" + numero
         bus = subprocess.run(
-            ["dbus-daemon", "--session", "--fork", "--print-address=1", "--print-pid=1"],
+            ["dbus-daemon", "--config-file=" + SESION, "--fork", "--print-address=1",
+             "--print-pid=1"],
             check=True, capture_output=True, text=True).stdout.split()
         self.bus, self.pid_bus = bus[0], int(bus[1])
         return self

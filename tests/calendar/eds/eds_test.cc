@@ -12,6 +12,7 @@
 #include "store/datos.h"
 #include "tests/calendar/ayuda.h"
 #include "tests/calendar/eds_privado.h"
+#include "tests/comun/bus.h"
 #include "tests/comun/carpeta_temporal.h"
 
 namespace orvesta {
@@ -183,6 +184,18 @@ class Eds : public ::testing::Test {
   std::vector<std::string> espejos;
   Otro otro;
 };
+
+// The private bus starts the registry and the factory again when asked, and nothing else of
+// what the machine has installed (a desktop's online accounts, its address books, prompts).
+TEST(EdsBus, SoloArrancaElRegistroYLaFabrica) {
+  ASSERT_TRUE(eds && eds->listo()) << (eds ? eds->porQue() : "");
+  Objeto<GDBusConnection> bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr));
+  ASSERT_TRUE(bus);
+  EXPECT_EQ(
+      prueba::activables(bus.get()),
+      (std::vector<std::string>{"org.freedesktop.DBus", "org.gnome.evolution.dataserver.Calendar8",
+                                "org.gnome.evolution.dataserver.Sources5"}));
+}
 
 std::vector<Json> conTitulo(const Json& espejo, const std::string& t) {
   std::vector<Json> r;
