@@ -134,6 +134,22 @@ TEST_F(BarraEnBus, SeRegistraConCadaVigiaQueAparece) {
   EXPECT_TRUE(espera([&] { return !barra.registrada(); }));
 }
 
+TEST_F(BarraEnBus, UnPanelQueLeeElMenuAlRegistrarloLoEncuentra) {
+  // The panel is there first, and reads the menu as soon as the item registers.
+  prueba::Simulacro vigia(ORVESTA_VIGIA_SNI, "org.kde.StatusNotifierWatcher");
+  ASSERT_TRUE(vigia.vivo());
+  Barra barra(acciones());
+  ASSERT_TRUE(espera([&] { return barra.registrada(); }));
+  Variante leidos = prueba::propiedad("org.kde.StatusNotifierWatcher", "/StatusNotifierWatcher",
+                                      "org.kde.StatusNotifierWatcher", "MenusLeidos");
+  ASSERT_TRUE(leidos);
+  gsize n = 0;
+  const char** v = g_variant_get_strv(leidos.get(), &n);
+  const std::vector<std::string> errores(v, v + n);
+  g_free(v);
+  EXPECT_EQ(errores, std::vector<std::string>{""});
+}
+
 TEST_F(BarraEnBus, PropiedadesDelElemento) {
   Barra barra(acciones());
   ASSERT_TRUE(espera([&] { return enBus(barra); }));
