@@ -354,7 +354,7 @@ TEST_F(Eds, SiEdsMuereCopiandoLaCopiaSiguienteAcaba) {
   ASSERT_FALSE(mio().empty());
   EXPECT_EQ(luego.llamados("Orvesta"), std::vector<std::string>{mio()});
   auto eventos = luego.eventos(mio());
-  EXPECT_EQ(eventos.size(), 150u);
+  EXPECT_EQ(eventos.size(), 150u) << ::testing::PrintToString(prueba::registro());
   std::set<std::string> urls;
   for (const auto& e : eventos) urls.insert(e.url);
   EXPECT_EQ(urls.size(), eventos.size());  // no copy twice
