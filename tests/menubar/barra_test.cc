@@ -248,16 +248,26 @@ TEST_F(BarraEnBus, EtiquetaYAyudaSiguenAlResumen) {
 }
 
 TEST_F(BarraEnBus, ElRelojRehaceElTituloCadaMinuto) {
-  Barra barra(acciones());
   resumen = completo();
-  barra.reloj();
-  barra.reloj();  // a second start changes nothing
-  const auto inicio = steady_clock::now();
-  const int antes = resumenes;
-  ASSERT_TRUE(espera([&] { return resumenes > antes; }, 75));
-  EXPECT_GE(steady_clock::now() - inicio, seconds(59));
-  EXPECT_EQ(resumenes, antes + 1);
-  EXPECT_EQ(barra.actual().texto, " en 12 min");
+  // Whatever sets the wall clock on this machine meanwhile (time synchronisation, another
+  // program) makes the title again at once, as it should: that minute is measured again.
+  int puestas = 0;
+  CambioDeHora vigilaLaHora([&] { ++puestas; });
+  for (int intento = 0; intento < 3; ++intento) {
+    Barra barra(acciones());
+    barra.reloj();
+    barra.reloj();  // a second start changes nothing
+    const auto inicio = steady_clock::now();
+    const int antes = resumenes, puestasAntes = puestas;
+    ASSERT_TRUE(espera([&] { return resumenes > antes; }, 75));
+    espera([] { return false; }, 0.3);  // a set reaches both timers; ours may come second
+    if (puestas != puestasAntes) continue;
+    EXPECT_GE(steady_clock::now() - inicio, seconds(59));
+    EXPECT_EQ(resumenes, antes + 1);
+    EXPECT_EQ(barra.actual().texto, " en 12 min");
+    return;
+  }
+  FAIL() << "the wall clock was set during every minute measured";
 }
 
 TEST_F(BarraEnBus, ElTituloSeRehaceAlPonerseLaHora) {
