@@ -146,6 +146,7 @@ Barra::Barra(AccionesBarra acciones, std::filesystem::path temaIconos)
   }
   servidor_.reset(dbusmenu_server_new(kRutaMenu));
   dbusmenu_server_set_root(servidor_.get(), raiz_.get());
+  esperaMenu();
 
   nodo_.reset(g_dbus_node_info_new_for_xml(kXml, nullptr));
   static const GDBusInterfaceVTable tabla{&Barra::alMetodo, &Barra::alPropiedad, nullptr, {}};
@@ -196,8 +197,36 @@ Barra::~Barra() {
   }
 }
 
+void Barra::esperaMenu() {
+  // dbusmenu exports the menu only once its own look-up of the bus is over, on a worker thread:
+  // a watcher told of the item earlier makes the panel read a menu that is not there. So the
+  // menu is asked for first, the way a panel asks, on this very connection.
+  const auto c = llamada_.empieza([this](GObject* fuente, GAsyncResult* res) {
+    Variante r(g_dbus_connection_call_finish(G_DBUS_CONNECTION(fuente), res, nullptr));
+    if (r || ++intentosMenu_ >= kIntentosMenu) {
+      menuListo_ = true;  // after many tries, an item without its menu beats no item at all
+      registra();
+      return;
+    }
+    otraVezMenu_ = Fuente(g_timeout_add(
+        20,
+        +[](gpointer yo) -> gboolean {
+          auto* b = static_cast<Barra*>(yo);
+          b->otraVezMenu_.olvida();
+          b->esperaMenu();
+          return G_SOURCE_REMOVE;
+        },
+        this));
+  });
+  g_dbus_connection_call(bus_.get(), g_dbus_connection_get_unique_name(bus_.get()), kRutaMenu,
+                         "org.freedesktop.DBus.Properties", "Get",
+                         g_variant_new("(ss)", "com.canonical.dbusmenu", "Version"),
+                         G_VARIANT_TYPE("(v)"), G_DBUS_CALL_FLAGS_NONE, -1, c.cancelable, c.listo,
+                         c.dato);
+}
+
 void Barra::registra() {
-  if (!nombrePropio_ || !hayVigia_) return;
+  if (!nombrePropio_ || !hayVigia_ || !menuListo_) return;
   // Cancelled with the item; any failure waits for the next watcher.
   const auto c = llamada_.empieza([this](GObject* fuente, GAsyncResult* res) {
     Variante r(g_dbus_connection_call_finish(G_DBUS_CONNECTION(fuente), res, nullptr));

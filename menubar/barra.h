@@ -76,6 +76,7 @@ class Barra {
   static void alActivar(DbusmenuMenuitem* item, guint, gpointer yo);
 
   GVariant* propiedad(std::string_view nombre) const;
+  void esperaMenu();
   void registra();
   void emite(const char* senal, GVariant* parametros);
   void ejecuta(const Entrada& e, guint32 tiempo);
@@ -88,6 +89,11 @@ class Barra {
   guint objeto_ = 0, nombreBus_ = 0, vigia_ = 0;
   std::string nombre_;
   bool nombrePropio_ = false, hayVigia_ = false, registrada_ = false;
+  // Watchers are told of the item only once its menu answers (esperaMenu).
+  bool menuListo_ = false;
+  static constexpr int kIntentosMenu = 250;  // 20 ms apart
+  int intentosMenu_ = 0;
+  Fuente otraVezMenu_;
   Llamada llamada_;
   Variante iconos_;
   std::string temaIconos_;  // empty: pixels only

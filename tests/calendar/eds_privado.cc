@@ -60,8 +60,10 @@ EdsPrivado::EdsPrivado() {
   }
   casa_ = plantilla;
 
-  // The bus: its address on its first line.
-  char* argv[] = {const_cast<char*>("dbus-daemon"), const_cast<char*>("--session"),
+  // The bus: its address on its first line. Its configuration lists the registry and the
+  // factory and nothing else of what the machine has installed.
+  const std::string configuracion = std::string("--config-file=") + ORVESTA_SESION_EDS;
+  char* argv[] = {const_cast<char*>("dbus-daemon"), const_cast<char*>(configuracion.c_str()),
                   const_cast<char*>("--nofork"), const_cast<char*>("--print-address=1"), nullptr};
   gint salida = -1;
   GError* e = nullptr;

@@ -2,8 +2,10 @@
 
 #include <gio/gio.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
+#include <vector>
 
 #include "platform/gobjeto.h"
 
@@ -60,6 +62,24 @@ inline bool tieneDueno(GDBusConnection* bus, const char* nombre) {
   gboolean si = FALSE;
   if (r) g_variant_get(r.get(), "(b)", &si);
   return si;
+}
+
+// The names the bus would start on demand, its own "org.freedesktop.DBus" among them; empty
+// when it does not answer.
+inline std::vector<std::string> activables(GDBusConnection* bus) {
+  Variante r(g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                         "org.freedesktop.DBus", "ListActivatableNames", nullptr,
+                                         G_VARIANT_TYPE("(as)"), G_DBUS_CALL_FLAGS_NONE, -1,
+                                         nullptr, nullptr));
+  std::vector<std::string> nombres;
+  if (!r) return nombres;
+  GVariantIter* it = nullptr;
+  const char* nombre = nullptr;
+  g_variant_get(r.get(), "(as)", &it);
+  while (g_variant_iter_next(it, "&s", &nombre)) nombres.emplace_back(nombre);
+  g_variant_iter_free(it);
+  std::sort(nombres.begin(), nombres.end());
+  return nombres;
 }
 
 }  // namespace orvesta::prueba

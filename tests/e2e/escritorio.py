@@ -27,6 +27,8 @@ PROGRAMA = os.environ.get("ORVESTA_PROGRAMA", os.path.join(AQUI, "..", "..", "bu
 ESQUEMAS = os.environ.get("ORVESTA_ESQUEMAS", os.path.join(os.path.dirname(PROGRAMA), "data"))
 PLAZO = 20.0  # seconds; generous, the machines that run this may be busy
 VIGIA = os.path.join(AQUI, "..", "menubar", "vigia_sni.py")  # a panel's watcher, for dbusmock
+# The tests' session bus: it starts none of the services installed on the machine.
+SESION = os.path.join(AQUI, "..", "comun", "dbus", "sesion.conf")
 PYTHON_DEL_SISTEMA = "/usr/bin/python3"  # dbusmock lives in Debian's Python
 
 
@@ -54,6 +56,13 @@ class Escritorio:
         self.procesos = []
 
     def __enter__(self):
+        # GTK without animations: a revealed field (a file chooser's location) is there as soon
+        # as its key is handled, not a few frames later, and keys typed at once reach it. No
+        # blinking cursor either: a screen at rest stays the same (espera_quieta).
+        self.lugar = tempfile.mkdtemp(prefix="orvesta-escritorio-")
+        os.makedirs(os.path.join(self.lugar, "xdg", "gtk-3.0"))
+        with open(os.path.join(self.lugar, "xdg", "gtk-3.0", "settings.ini"), "w") as f:
+            f.write("[Settings]\ngtk-enable-animations=false\ngtk-cursor-blink=false\n")
         lector, escritor = os.pipe()
         x = subprocess.Popen(
             ["Xvfb", "-displayfd", str(escritor), "-screen", "0", f"{self.ancho}x{self.alto}x24",
@@ -67,7 +76,8 @@ class Escritorio:
             raise RuntimeError("Xvfb no arrancó")
         self.display = ":" + numero
         bus = subprocess.run(
-            ["dbus-daemon", "--session", "--fork", "--print-address=1", "--print-pid=1"],
+            ["dbus-daemon", "--config-file=" + SESION, "--fork", "--print-address=1",
+             "--print-pid=1"],
             check=True, capture_output=True, text=True).stdout.split()
         self.bus, self.pid_bus = bus[0], int(bus[1])
         return self
@@ -80,6 +90,7 @@ class Escritorio:
         for p in reversed(self.procesos):
             p.terminate()
             p.wait()
+        shutil.rmtree(self.lugar, ignore_errors=True)
 
     def entorno(self):
         e = dict(os.environ)
@@ -88,6 +99,8 @@ class Escritorio:
         e.pop("WAYLAND_DISPLAY", None)
         e["GDK_BACKEND"] = "x11"
         e["NO_AT_BRIDGE"] = "1"
+        sistema = e.get("XDG_CONFIG_DIRS") or "/etc/xdg"
+        e["XDG_CONFIG_DIRS"] = os.path.join(self.lugar, "xdg") + ":" + sistema
         return e
 
     def gdbus(self, destino, ruta, metodo, *args, plazo=None):
@@ -141,6 +154,36 @@ class Escritorio:
 
     def captura(self, ruta):
         self.x("import", "-window", "root", ruta, comprueba=True)
+
+    def emergentes(self):
+        """The pop-ups on screen (menus, a field's completions): viewable override-redirect
+        windows larger than the 1x1 and 10x10 helpers that toolkits keep."""
+        hijas = re.findall(r"^\s+(0x[0-9a-f]+) .*\s(\d+)x(\d+)[+-]",
+                           self.x("xwininfo", "-root", "-children") or "", re.M)
+        vistas = []
+        for ventana, ancho, alto in hijas:
+            if int(ancho) <= 10 and int(alto) <= 10:
+                continue
+            datos = self.x("xwininfo", "-id", ventana, "-stats") or ""
+            if "IsViewable" in datos and "Override Redirect State: yes" in datos:
+                vistas.append(ventana)
+        return vistas
+
+    def espera_quieta(self, plazo=PLAZO, que="la pantalla quieta"):
+        """Waits until the programs on this display have handled what they were sent: no pop-up
+        open and the screen the same over a second, as a user waits before the next key."""
+        ultima, desde = None, None
+        fin = time.monotonic() + plazo
+        while time.monotonic() < fin:
+            r = subprocess.run(["import", "-window", "root", "rgb:-"], env=self.entorno(),
+                               capture_output=True)
+            ahora = time.monotonic()
+            if r.stdout != ultima or self.emergentes():
+                ultima, desde = r.stdout, ahora
+            elif ahora - desde >= 1.0:
+                return
+            time.sleep(0.2)
+        raise Tarde("no llegó " + que)
 
 
 class _Servidor(http.server.ThreadingHTTPServer):

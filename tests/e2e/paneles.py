@@ -65,5 +65,9 @@ class ConPaneles(ConEscritorio):
     def teclea(self, dialogo, *acciones):
         self.escritorio.x("xdotool", "windowfocus", "--sync", dialogo)
         for a in acciones:
+            if a == ("key", "Return"):
+                # The chooser completes a path as it is typed: a Return that comes while its
+                # list of completions is open only closes the list.
+                self.escritorio.espera_quieta()
             self.escritorio.x("xdotool", *a, comprueba=True)
             time.sleep(0.3)

@@ -2,6 +2,7 @@
 nothing."""
 
 import os
+import shutil
 import tempfile
 import time
 import unittest
@@ -17,7 +18,10 @@ PNG = bytes.fromhex("89504e470d0a1a0a0000000d4948445200000001000000010806000000"
 class Archivo(ConEscritorio):
     def setUp(self):
         super().setUp()
-        self.orvesta = o = self.arranca()
+        self.lugar = tempfile.mkdtemp(prefix="orvesta-archivo-")
+        self.addCleanup(shutil.rmtree, self.lugar, True)
+        # The chooser notes what it opened among the recent files: here, not in the user's.
+        self.orvesta = o = self.arranca(entorno={"XDG_DATA_HOME": os.path.join(self.lugar, "xdg")})
         o.espera_carga()
         self.ventana = espera(self.escritorio.ventanas_visibles, que="la ventana")[0]
         # An input over the whole page that asks for several files of any kind: the host
@@ -41,12 +45,15 @@ class Archivo(ConEscritorio):
     def teclea(self, dialogo, *acciones):
         self.escritorio.x("xdotool", "windowfocus", "--sync", dialogo)
         for a in acciones:
+            if a == ("key", "Return"):
+                # The chooser completes a path as it is typed: a Return that comes while its
+                # list of completions is open only closes the list.
+                self.escritorio.espera_quieta()
             self.escritorio.x("xdotool", *a, comprueba=True)
             time.sleep(0.2)
 
     def test_elige_una_imagen(self):
-        carpeta = tempfile.mkdtemp(prefix="orvesta-fotos-")
-        foto = os.path.join(carpeta, "foto.png")
+        foto = os.path.join(self.lugar, "foto.png")
         with open(foto, "wb") as f:
             f.write(PNG)
         dialogo = self.abre_selector()

@@ -134,6 +134,22 @@ TEST_F(BarraEnBus, SeRegistraConCadaVigiaQueAparece) {
   EXPECT_TRUE(espera([&] { return !barra.registrada(); }));
 }
 
+TEST_F(BarraEnBus, UnPanelQueLeeElMenuAlRegistrarloLoEncuentra) {
+  // The panel is there first, and reads the menu as soon as the item registers.
+  prueba::Simulacro vigia(ORVESTA_VIGIA_SNI, "org.kde.StatusNotifierWatcher");
+  ASSERT_TRUE(vigia.vivo());
+  Barra barra(acciones());
+  ASSERT_TRUE(espera([&] { return barra.registrada(); }));
+  Variante leidos = prueba::propiedad("org.kde.StatusNotifierWatcher", "/StatusNotifierWatcher",
+                                      "org.kde.StatusNotifierWatcher", "MenusLeidos");
+  ASSERT_TRUE(leidos);
+  gsize n = 0;
+  const char** v = g_variant_get_strv(leidos.get(), &n);
+  const std::vector<std::string> errores(v, v + n);
+  g_free(v);
+  EXPECT_EQ(errores, std::vector<std::string>{""});
+}
+
 TEST_F(BarraEnBus, PropiedadesDelElemento) {
   Barra barra(acciones());
   ASSERT_TRUE(espera([&] { return enBus(barra); }));
@@ -232,16 +248,26 @@ TEST_F(BarraEnBus, EtiquetaYAyudaSiguenAlResumen) {
 }
 
 TEST_F(BarraEnBus, ElRelojRehaceElTituloCadaMinuto) {
-  Barra barra(acciones());
   resumen = completo();
-  barra.reloj();
-  barra.reloj();  // a second start changes nothing
-  const auto inicio = steady_clock::now();
-  const int antes = resumenes;
-  ASSERT_TRUE(espera([&] { return resumenes > antes; }, 75));
-  EXPECT_GE(steady_clock::now() - inicio, seconds(59));
-  EXPECT_EQ(resumenes, antes + 1);
-  EXPECT_EQ(barra.actual().texto, " en 12 min");
+  // Whatever sets the wall clock on this machine meanwhile (time synchronisation, another
+  // program) makes the title again at once, as it should: that minute is measured again.
+  int puestas = 0;
+  CambioDeHora vigilaLaHora([&] { ++puestas; });
+  for (int intento = 0; intento < 3; ++intento) {
+    Barra barra(acciones());
+    barra.reloj();
+    barra.reloj();  // a second start changes nothing
+    const auto inicio = steady_clock::now();
+    const int antes = resumenes, puestasAntes = puestas;
+    ASSERT_TRUE(espera([&] { return resumenes > antes; }, 75));
+    espera([] { return false; }, 0.3);  // a set reaches both timers; ours may come second
+    if (puestas != puestasAntes) continue;
+    EXPECT_GE(steady_clock::now() - inicio, seconds(59));
+    EXPECT_EQ(resumenes, antes + 1);
+    EXPECT_EQ(barra.actual().texto, " en 12 min");
+    return;
+  }
+  FAIL() << "the wall clock was set during every minute measured";
 }
 
 TEST_F(BarraEnBus, ElTituloSeRehaceAlPonerseLaHora) {

@@ -167,8 +167,9 @@ class VentanaEnX : public ::testing::Test {
 
 TEST_F(VentanaEnX, MaximizarDosVecesVuelveAlTamano) {
   ventana_->alternaMaximizada();
-  ASSERT_TRUE(espera([&] { return gtk_window_is_maximized(w_); }));
-  EXPECT_GT(tamano().first, 1000);
+  // The window manager tells the new state and the new size apart, in either order.
+  ASSERT_TRUE(espera([&] { return gtk_window_is_maximized(w_) && tamano().first > 1000; }))
+      << gtk_window_is_maximized(w_) << " " << tamano().first;
   ventana_->alternaMaximizada();
   ASSERT_TRUE(espera([&] { return !gtk_window_is_maximized(w_) && tamano().first == 400; }));
   EXPECT_EQ(tamano(), std::make_pair(400, 300));

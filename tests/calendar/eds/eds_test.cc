@@ -12,6 +12,7 @@
 #include "store/datos.h"
 #include "tests/calendar/ayuda.h"
 #include "tests/calendar/eds_privado.h"
+#include "tests/comun/bus.h"
 #include "tests/comun/carpeta_temporal.h"
 
 namespace orvesta {
@@ -184,6 +185,18 @@ class Eds : public ::testing::Test {
   Otro otro;
 };
 
+// The private bus starts the registry and the factory again when asked, and nothing else of
+// what the machine has installed (a desktop's online accounts, its address books, prompts).
+TEST(EdsBus, SoloArrancaElRegistroYLaFabrica) {
+  ASSERT_TRUE(eds && eds->listo()) << (eds ? eds->porQue() : "");
+  Objeto<GDBusConnection> bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr));
+  ASSERT_TRUE(bus);
+  EXPECT_EQ(
+      prueba::activables(bus.get()),
+      (std::vector<std::string>{"org.freedesktop.DBus", "org.gnome.evolution.dataserver.Calendar8",
+                                "org.gnome.evolution.dataserver.Sources5"}));
+}
+
 std::vector<Json> conTitulo(const Json& espejo, const std::string& t) {
   std::vector<Json> r;
   for (const Json& e : espejo)
@@ -341,7 +354,7 @@ TEST_F(Eds, SiEdsMuereCopiandoLaCopiaSiguienteAcaba) {
   ASSERT_FALSE(mio().empty());
   EXPECT_EQ(luego.llamados("Orvesta"), std::vector<std::string>{mio()});
   auto eventos = luego.eventos(mio());
-  EXPECT_EQ(eventos.size(), 150u);
+  EXPECT_EQ(eventos.size(), 150u) << ::testing::PrintToString(prueba::registro());
   std::set<std::string> urls;
   for (const auto& e : eventos) urls.insert(e.url);
   EXPECT_EQ(urls.size(), eventos.size());  // no copy twice
