@@ -1,4 +1,5 @@
 // The host against scripts that never return: every call is cut short and the next one works.
+#include <glib.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -6,6 +7,7 @@
 
 #include "store/datos.h"
 #include "store/nucleo.h"
+#include "store/nucleo_aparte.h"
 #include "tests/comun/carpeta_temporal.h"
 #include "tests/store/nucleo/entorno.h"
 
@@ -96,6 +98,34 @@ TEST(NucleoQueNoVuelve, UnaAlternanciaQueSeCortoNoSeRepite) {
     }
     EXPECT_EQ(Datos::lee(), datos);
   }
+}
+
+// The summary away from the main loop: whoever asks waits a moment at most, gets no summary,
+// and hears of the cut when it comes; the same document is not tried again.
+TEST(NucleoQueNoVuelve, ApartadoNadieEsperaAlNucleo) {
+  prueba::vaciaCarpetaDeDatos();
+  Datos::escribe(R"({"rev":3})");
+  NucleoAparte nucleo;
+  int llegadas = 0;
+  std::optional<Resumen> ultima = Resumen{};
+  nucleo.alLlegar = [&](const std::optional<Resumen>& r) {
+    ++llegadas;
+    ultima = r;
+  };
+  Vez v = mide([&] { EXPECT_EQ(nucleo.resumen(), std::nullopt); });
+  EXPECT_LT(v.duro, seconds(1));
+  const auto fin = steady_clock::now() + seconds(30);
+  while (llegadas == 0 && steady_clock::now() < fin) {
+    if (!g_main_context_iteration(nullptr, FALSE)) g_usleep(10'000);
+  }
+  ASSERT_EQ(llegadas, 1);
+  EXPECT_EQ(ultima, std::nullopt);
+  ASSERT_EQ(prueba::registro().size(), 1u);
+  EXPECT_TRUE(esDeOrvesta(prueba::registro()[0])) << prueba::registro()[0];
+
+  v = mide([&] { EXPECT_EQ(nucleo.resumen(), std::nullopt); });
+  EXPECT_LT(v.duro, seconds(1));
+  EXPECT_EQ(v.cortes, 0u);
 }
 
 }  // namespace
