@@ -28,6 +28,7 @@
 #include "platform/ventana_gtk.h"
 #include "platform/vigia.h"
 #include "store/almacen.h"
+#include "store/nucleo_aparte.h"
 
 namespace orvesta {
 
@@ -129,6 +130,7 @@ class App {
   std::string porApuntar_;
   Almacen almacen_;
   Despacho despacho_;
+  NucleoAparte nucleo_;           // the logic core, off the main loop
   std::unique_ptr<Barra> barra_;  // the status item and its menu
   std::unique_ptr<Atajo> tecla_;
 

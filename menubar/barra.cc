@@ -216,8 +216,9 @@ void Barra::emite(const char* senal, GVariant* parametros) {
   g_dbus_connection_emit_signal(bus_.get(), nullptr, kRuta, kInterfaz, senal, parametros, nullptr);
 }
 
-void Barra::titulo() {
-  const std::optional<Resumen> r = acciones_.resumen ? acciones_.resumen() : std::nullopt;
+void Barra::titulo() { muestra(acciones_.resumen ? acciones_.resumen() : std::nullopt); }
+
+void Barra::muestra(const std::optional<Resumen>& r) {
   Titulo nuevo = orvesta::titulo(r ? r->eventos : std::vector<Evento>{}, acciones_.ahora());
   const bool texto = nuevo.texto != actual_.texto, ayuda = nuevo.ayuda != actual_.ayuda;
   actual_ = std::move(nuevo);

@@ -55,6 +55,8 @@ class Barra {
   // Recomputes the label and the tooltip from the current summary; the menu follows it too,
   // so a panel that shows its last copy of the menu while it asks for a new one shows today's.
   void titulo();
+  // The same from a summary that came by itself (the core's answer to an earlier request).
+  void muestra(const std::optional<Resumen>& r);
   // Starts the title clock: titulo() every 60 seconds, and at once when the wall clock is set.
   void reloj();
   // Rebuilds the menu from a fresh summary; panels cause it when they open the menu

@@ -158,6 +158,33 @@ TEST_F(AvisosEnBus, UnaPuestaDeHoraNoAdelantaNiPierdeNada) {
   EXPECT_EQ(avisos.pendientes(), std::vector<std::string>{"c"});
 }
 
+// The core's answer to an earlier request, come by itself: the set follows it, and the same list
+// as the last run changes nothing, not even a question to the server.
+TEST_F(AvisosEnBus, UnResumenQueLlegaSoloSoloCambiaLoQueCambio) {
+  prueba::Simulacro servidor("notification_daemon", kServidor);
+  ASSERT_TRUE(servidor.vivo());
+  Avisos avisos(acciones());
+  conAvisos({aviso("a", "A", "", "hoy", ahoraMs() + 3'600'000)});
+  avisos.avisos();
+  ASSERT_TRUE(espera([&] { return avisos.pendientes().size() == 1; }));
+  servidor.olvidaLlamadas(kRuta);
+
+  avisos.alLlegar(resumen);
+  espera([] { return false; }, 0.3);
+  EXPECT_TRUE(llamadas(servidor, "GetCapabilities").empty());
+  EXPECT_EQ(avisos.pendientes(), std::vector<std::string>{"a"});
+
+  Resumen otro;
+  otro.avisos = {aviso("a", "A", "", "hoy", ahoraMs() + 3'600'000),
+                 aviso("b", "B", "", "hoy", ahoraMs() + 7'200'000)};
+  avisos.alLlegar(otro);
+  ASSERT_TRUE(espera([&] { return avisos.pendientes().size() == 2; }));
+  EXPECT_EQ(llamadas(servidor, "GetCapabilities").size(), 1u);
+
+  avisos.alLlegar(std::nullopt);  // the core failed on the data: the day's reminders go
+  EXPECT_TRUE(avisos.pendientes().empty());
+}
+
 TEST_F(AvisosEnBus, SinAvisosSeVaciaTodoSinPreguntar) {
   prueba::Simulacro servidor("notification_daemon", kServidor);
   ASSERT_TRUE(servidor.vivo());

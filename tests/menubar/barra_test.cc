@@ -256,6 +256,31 @@ TEST_F(BarraEnBus, ElTituloSeRehaceAlPonerseLaHora) {
   EXPECT_EQ(barra.actual().texto, " en 12 min");
 }
 
+// The core's answer to an earlier request, come by itself: the label, the tooltip and the menu
+// follow it without asking for another summary.
+TEST_F(BarraEnBus, UnResumenQueLlegaSoloLoPoneTodoAlDia) {
+  Barra barra(acciones());
+  ASSERT_TRUE(espera([&] { return enBus(barra); }));
+  ASSERT_EQ(prueba::textos(abre(barra))[0], "(Nada pendiente para hoy)");
+  const int antes = resumenes;
+  barra.muestra(completo());
+  EXPECT_EQ(resumenes, antes);
+  EXPECT_EQ(texto(barra, "XAyatanaLabel"), " en 12 min");
+  EXPECT_EQ(barra.actual().ayuda, "Reunión con Ana, 10:00 a 11:00");
+  std::string error;
+  Variante l = gdbus(barra.nombre(), Barra::kRutaMenu, std::string(kMenu) + ".GetLayout",
+                     {"0", "int32 -1", "[]"}, &error);
+  ASSERT_TRUE(l) << error;
+  const auto menu = prueba::textos(prueba::filas(l.get()));
+  ASSERT_GE(menu.size(), 2u);
+  EXPECT_EQ(menu[0], "(Hoy)");
+  // No summary (the core failed on the data): the icon alone and the fixed menu.
+  barra.muestra(std::nullopt);
+  EXPECT_EQ(texto(barra, "XAyatanaLabel"), "");
+  EXPECT_EQ(barra.actual().ayuda, "Orvesta");
+  EXPECT_EQ(resumenes, antes);
+}
+
 TEST_F(BarraEnBus, ElMenuSeRehaceAlAbrirse) {
   Barra barra(acciones());
   ASSERT_TRUE(espera([&] { return enBus(barra); }));
