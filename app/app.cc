@@ -225,9 +225,12 @@ void App::registraClics() {
   principal_.registraPulsaciones(GTK_WIDGET(web_));
 }
 
-// The title clock is the status item's own.
 void App::ponReloj() {
-  if (barra_) barra_->reloj();
+  hora_ = cambioDeHora();
+  Reloj::Acciones a;
+  a.minuto = [this] { titulo(); };
+  a.hora = [this] { avisos(); };
+  reloj_ = std::make_unique<Reloj>(std::move(a), hora_.get());
 }
 
 // Subsystems still to come.

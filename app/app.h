@@ -17,8 +17,10 @@
 #include "calendar/calendario.h"
 #include "menubar/avisos.h"
 #include "menubar/barra.h"
+#include "menubar/reloj.h"
 #include "platform/ajustes.h"
 #include "platform/atajo.h"
+#include "platform/cambio_hora.h"
 #include "platform/demora.h"
 #include "platform/gobjeto.h"
 #include "platform/http_soup.h"
@@ -145,6 +147,8 @@ class App {
   std::unique_ptr<Calendario> calendario_;  // the calendar bridge, from its start
 
   std::unique_ptr<Avisos> avisos_;
+  std::unique_ptr<CambioDeHora> hora_;  // the clock set, a resume
+  std::unique_ptr<Reloj> reloj_;        // the title every minute, the reminders every hour
   Objeto<GtkApplication> app_;
   // The commands on the user's files, with the file panels and the desktop's handlers.
   std::unique_ptr<Archivos> archivos_;

@@ -236,18 +236,6 @@ void Barra::muestra(const std::optional<Resumen>& r) {
   pon(r);
 }
 
-void Barra::reloj() {
-  if (reloj_) return;
-  hora_ = std::make_unique<CambioDeHora>([this] { titulo(); });
-  reloj_ = Fuente(g_timeout_add_seconds(
-      60,
-      +[](gpointer yo) -> gboolean {
-        static_cast<Barra*>(yo)->titulo();
-        return G_SOURCE_CONTINUE;
-      },
-      this));
-}
-
 void Barra::alAbrirse() {
   // Panels send both about-to-show and the root's "opened" for one opening: what arrives in
   // the same turn of the main loop is one opening and one rebuild. The turn ends when the

@@ -158,6 +158,32 @@ TEST_F(AvisosEnBus, UnaPuestaDeHoraNoAdelantaNiPierdeNada) {
   EXPECT_EQ(avisos.pendientes(), std::vector<std::string>{"c"});
 }
 
+// What the clock asks for every hour, at a set and after a resume: the same reminders again
+// neither come early nor get lost, and one the data gained since comes at its minute.
+TEST_F(AvisosEnBus, ReprogramarNoAdelantaNiPierdeNada) {
+  prueba::Simulacro servidor("notification_daemon", kServidor);
+  ASSERT_TRUE(servidor.vivo());
+  Avisos avisos(acciones());
+  double siguiente = static_cast<double>(minuto(ahoraMs()) + 60) * 1000;
+  if (siguiente - ahoraMs() < 5000) siguiente += 60000;
+  conAvisos({aviso("c", "Más tarde", "", "hoy", siguiente + 7'200'000)});
+  avisos.avisos();
+  ASSERT_TRUE(espera([&] { return avisos.pendientes().size() == 1; }));
+  // Tomorrow's reminder came within the core's 24 hours.
+  conAvisos({aviso("b", "Llamar al banco", "", "tareas", siguiente),
+             aviso("c", "Más tarde", "", "hoy", siguiente + 7'200'000)});
+  avisos.avisos();
+  ASSERT_TRUE(espera([&] { return avisos.pendientes().size() == 2; }));
+  avisos.avisos();
+  espera([] { return false; }, 0.5);
+  EXPECT_TRUE(llamadas(servidor, "Notify").empty());
+  EXPECT_EQ(avisos.pendientes(), (std::vector<std::string>{"b", "c"}));
+  ASSERT_TRUE(espera([&] { return llamadas(servidor, "Notify").size() == 1; }, 75));
+  EXPECT_GE(ahoraMs(), siguiente);
+  EXPECT_EQ(prueba::texto(llamadas(servidor, "Notify")[0].argumentos.get(), 3), "Llamar al banco");
+  EXPECT_EQ(avisos.pendientes(), std::vector<std::string>{"c"});
+}
+
 // The core's answer to an earlier request, come by itself: the set follows it, and the same list
 // as the last run changes nothing, not even a question to the server.
 TEST_F(AvisosEnBus, UnResumenQueLlegaSoloSoloCambiaLoQueCambio) {

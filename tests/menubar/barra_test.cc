@@ -6,7 +6,6 @@
 #include <iostream>
 #include <stdexcept>
 
-#include "tests/comun/hora.h"
 #include "tests/menubar/bus.h"
 #include "tests/menubar/menu_dbus.h"
 
@@ -229,31 +228,6 @@ TEST_F(BarraEnBus, EtiquetaYAyudaSiguenAlResumen) {
   EXPECT_EQ(etiquetas, (std::vector<std::string>{" en 12 min| en 60 min", "| en 60 min"}));
   g_dbus_connection_signal_unsubscribe(bus, sub);
   g_object_unref(bus);
-}
-
-TEST_F(BarraEnBus, ElRelojRehaceElTituloCadaMinuto) {
-  Barra barra(acciones());
-  resumen = completo();
-  barra.reloj();
-  barra.reloj();  // a second start changes nothing
-  const auto inicio = steady_clock::now();
-  const int antes = resumenes;
-  ASSERT_TRUE(espera([&] { return resumenes > antes; }, 75));
-  EXPECT_GE(steady_clock::now() - inicio, seconds(59));
-  EXPECT_EQ(resumenes, antes + 1);
-  EXPECT_EQ(barra.actual().texto, " en 12 min");
-}
-
-TEST_F(BarraEnBus, ElTituloSeRehaceAlPonerseLaHora) {
-  // A clock set (by hand, by synchronisation, after a resume) shows at once, not at the next
-  // minute.
-  Barra barra(acciones());
-  resumen = completo();
-  barra.reloj();
-  const int antes = resumenes;
-  if (!prueba::poneLaHoraQueEs()) GTEST_SKIP() << "no right to set the clock here";
-  ASSERT_TRUE(espera([&] { return resumenes > antes; }, 5));
-  EXPECT_EQ(barra.actual().texto, " en 12 min");
 }
 
 // The core's answer to an earlier request, come by itself: the label, the tooltip and the menu
