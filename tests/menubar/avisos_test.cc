@@ -137,7 +137,9 @@ TEST_F(AvisosEnBus, SeEntreganAlEmpezarSuMinutoYElClicAbreSuLugar) {
   EXPECT_EQ(tokens, (std::vector<std::string>{"token-1", ""}));
 }
 
+// The kernel cancels the delivery timer at a set of the real clock: only when asked for by name.
 TEST_F(AvisosEnBus, UnaPuestaDeHoraNoAdelantaNiPierdeNada) {
+  if (!prueba::relojRealPedido()) GTEST_SKIP() << prueba::kSinRelojReal;
   prueba::Simulacro servidor("notification_daemon", kServidor);
   ASSERT_TRUE(servidor.vivo());
   Avisos avisos(acciones());

@@ -20,8 +20,9 @@ bool giraHasta(F hasta, std::chrono::milliseconds plazo) {
   return hasta();
 }
 
-// The kernel's own notice, with the real clock.
+// The kernel's own notice, with the real clock: only when asked for by name.
 TEST(PuestaDeReloj, AvisaDeCadaPuestaYDeNadaMas) {
+  if (!prueba::relojRealPedido()) GTEST_SKIP() << prueba::kSinRelojReal;
   int cambios = 0;
   PuestaDeReloj puesta;
   puesta.alCambiar([&] { ++cambios; });
@@ -42,6 +43,7 @@ TEST(PuestaDeReloj, AvisaDeCadaPuestaYDeNadaMas) {
 }
 
 TEST(PuestaDeReloj, NadaTrasIrse) {
+  if (!prueba::relojRealPedido()) GTEST_SKIP() << prueba::kSinRelojReal;
   int cambios = 0;
   auto puesta = std::make_unique<PuestaDeReloj>();
   puesta->alCambiar([&] { ++cambios; });
