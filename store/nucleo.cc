@@ -166,18 +166,21 @@ std::optional<std::string> llama(std::string_view metodo, std::span<const Vista>
   std::lock_guard<std::mutex> cerrado(cerrojo());
   JSCContext* contexto = motor();
   if (!contexto) return std::nullopt;
-  std::optional<Cortada> marca;
-  if (documento) {
-    marca = Cortada{std::string(metodo), std::hash<std::string_view>{}(documento->datos),
-                    documento->datos.size(), fecha::local(documento->ahora, "%Y-%m-%d")};
-    if (std::ranges::find(cortadas(), *marca) != cortadas().end()) return std::nullopt;
-  }
+  // Worked out only when there is something to look for, or to note: a megabyte's hash is a
+  // few hundredths of a call.
+  auto marca = [&] {
+    return Cortada{std::string(metodo), std::hash<std::string_view>{}(documento->datos),
+                   documento->datos.size(), fecha::local(documento->ahora, "%Y-%m-%d")};
+  };
+  if (documento && !cortadas().empty() &&
+      std::ranges::find(cortadas(), marca()) != cortadas().end())
+    return std::nullopt;
   std::size_t grande = 0;
   for (const Vista& a : argumentos)
     if (const auto* t = std::get_if<std::string_view>(&a)) grande += t->size();
   cortada = false;
   std::optional<std::string> r = llamaEn(contexto, metodo, argumentos);
-  if (cortada.exchange(false) && marca) apunta(std::move(*marca));
+  if (cortada.exchange(false) && documento) apunta(marca());
   // Every value of the call has been let go by now.
   if (grande >= kRecogeDesde || (r && r->size() >= kRecogeDesde)) recoge(contexto);
   return r;
