@@ -253,22 +253,31 @@ void App::registraClics() {
   principal_.registraPulsaciones(GTK_WIDGET(web_));
 }
 
-// The title clock is the status item's own.
 void App::ponReloj() {
-  if (barra_) barra_->reloj();
+  hora_ = cambioDeHora();
+  Reloj::Acciones a;
+  a.minuto = [this] { titulo(); };
+  a.hora = [this] { avisos(); };
+  reloj_ = std::make_unique<Reloj>(std::move(a), hora_.get());
 }
 
 // Subsystems still to come.
 void App::iconoBarra() {
-  AccionesBarra a = accionesBarra([this](const std::string& v) { ir(v); }, [this] { salir(); });
+  AccionesBarra a = accionesBarra(
+      nucleo_, [this](const std::string& v) { ir(v); }, [this] { salir(); });
   a.activa = [this](const std::string& token, guint32 tiempo) {
     principal_.ponActivacion(token, tiempo);
   };
   barra_ = std::make_unique<Barra>(std::move(a), temaIconos());
+  // A summary the core gave late brings everything that shows it up to date.
+  nucleo_.alLlegar = [this](const std::optional<Resumen>& r) {
+    if (barra_) barra_->muestra(r);
+    if (avisos_) avisos_->alLlegar(r);
+  };
 }
 
 void App::centroDeAvisos() {
-  AccionesAvisos a = accionesAvisos([this](const std::string& v) { ir(v); });
+  AccionesAvisos a = accionesAvisos(nucleo_, [this](const std::string& v) { ir(v); });
   a.activa = [this](const std::string& token) { principal_.ponActivacion(token, 0); };
   avisos_ = std::make_unique<Avisos>(std::move(a));
 }

@@ -18,8 +18,10 @@
 #include "calendar/calendario.h"
 #include "menubar/avisos.h"
 #include "menubar/barra.h"
+#include "menubar/reloj.h"
 #include "platform/ajustes.h"
 #include "platform/atajo.h"
+#include "platform/cambio_hora.h"
 #include "platform/demora.h"
 #include "platform/gobjeto.h"
 #include "platform/http_soup.h"
@@ -29,6 +31,7 @@
 #include "platform/ventana_gtk.h"
 #include "platform/vigia.h"
 #include "store/almacen.h"
+#include "store/nucleo_aparte.h"
 
 namespace orvesta {
 
@@ -131,6 +134,7 @@ class App {
   std::string porApuntar_;
   Almacen almacen_;
   Despacho despacho_;
+  NucleoAparte nucleo_;           // the logic core, off the main loop
   std::unique_ptr<Barra> barra_;  // the status item and its menu
   std::unique_ptr<Atajo> tecla_;
 
@@ -145,6 +149,8 @@ class App {
   std::unique_ptr<Calendario> calendario_;  // the calendar bridge, from its start
 
   std::unique_ptr<Avisos> avisos_;
+  std::unique_ptr<CambioDeHora> hora_;  // the clock set, a resume
+  std::unique_ptr<Reloj> reloj_;        // the title every minute, the reminders every hour
   Objeto<GtkApplication> app_;
   std::unique_ptr<Salida> salida_;  // every way out: the page stores first
   // The commands on the user's files, with the file panels and the desktop's handlers.

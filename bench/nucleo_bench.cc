@@ -1,5 +1,7 @@
 // The day summary through the host against a bare JavaScriptCore call of the same function on
-// the same context, for a data document of 1 MB (256 KB with --rapido).
+// the same context, for a data document of 1 MB (256 KB with --rapido); and the summary of the
+// data file asked for through the core's own thread against the same read and call made where
+// it is asked.
 #include <jsc/jsc.h>
 #include <stdlib.h>
 
@@ -17,13 +19,14 @@
 #include "platform/json.h"
 #include "store/datos.h"
 #include "store/nucleo.h"
+#include "store/nucleo_aparte.h"
 
 namespace orvesta::bench {
 namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono;
 
-const bool registrada = meta("resumen", 1.1);
+const bool registrada = meta("resumen", 1.1) && meta("resumenAparte", 1.1);
 
 // The bench's own logic core and a data folder of its own, unless the caller chose others.
 // Resolved before any benchmark runs, since both are fixed once per process.
@@ -144,6 +147,7 @@ const Entrada& entrada() {
     if (!lugares.carpeta.empty()) {
       archivo::creaCarpetas(Datos::carpeta());
       archivo::escribeAtomico(Datos::apple(), espejo(e.ahora));
+      archivo::escribeAtomico(Datos::archivo(), e.datos);
     }
     // What the host will hand the script: the mirror as it stands, else "[]".
     try {
@@ -200,8 +204,26 @@ void host(benchmark::State& estado) {
   }
 }
 
+// What moving the core off the main loop costs an asker: the way to the core's thread and
+// back, with a wait longer than any call so that the answer is always the fresh one.
+void aparte(benchmark::State& estado) {
+  if (lugares.carpeta.empty())
+    return estado.SkipWithError("reads the data file: its own folder only");
+  entrada();
+  NucleoAparte nucleo({}, seconds(10));
+  for (int i = 0; i < 3; ++i) benchmark::DoNotOptimize(nucleo.resumen());
+  compara(
+      estado, [] { benchmark::DoNotOptimize(orvesta::resumen()); },
+      [&] { benchmark::DoNotOptimize(nucleo.resumen()); });
+}
+
 BENCHMARK(base)->Name("resumen/base")->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(host)->Name("resumen/orvesta")->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(aparte)
+    ->Name("resumenAparte")
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2);
 
 }  // namespace
 }  // namespace orvesta::bench

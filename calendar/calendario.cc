@@ -154,19 +154,19 @@ void Calendario::lee() {
 
 void Calendario::copia() {
   if (!ajuste()) return;
-  std::string datos;
-  try {
-    datos = Datos::lee();
-  } catch (const std::system_error&) {
-    return;
-  }
-  const auto ahora = fecha::milisegundos(std::chrono::system_clock::now());
-  const auto respuesta = Datos::nucleo("paraApple", {datos, ahora});
-  if (!respuesta) return;
-  auto lista = decodifica(*respuesta);
-  if (!lista) return;
-  cola_.deja([this, lista = std::move(*lista)] {
-    if (almacen_->acceso()) alinea(lista);
+  // The file is read and the logic core asked on the bridge's thread: a core that takes long
+  // holds no window. Each run reads the file as it is when its turn comes.
+  cola_.deja([this] {
+    std::string datos;
+    try {
+      datos = Datos::lee();
+    } catch (const std::system_error&) {
+      return;
+    }
+    const auto respuesta = Datos::paraApple(datos, std::chrono::system_clock::now());
+    if (!respuesta) return;
+    const auto lista = decodifica(*respuesta);
+    if (lista && almacen_->acceso()) alinea(*lista);
   });
 }
 

@@ -43,7 +43,8 @@ class Calendario {
   void conecta(bool si, std::function<void(std::optional<std::string>)> respuesta);
   // Reads every calendar into the mirror (delivered to `alCambiar`).
   void lee();
-  // Copies the agenda the logic core picks from the data file into our calendar.
+  // Copies the agenda the logic core picks from the data file into our calendar; the file and
+  // the core are read on the bridge's thread, so the caller never waits for the core.
   void copia();
 
   // On the bridge's thread only.

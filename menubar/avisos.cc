@@ -19,6 +19,10 @@ constexpr const char* kServidor = "org.freedesktop.Notifications";
 constexpr const char* kRuta = "/org/freedesktop/Notifications";
 constexpr const char* kEntrada = "com.kavrel.Orvesta";
 
+bool mismo(const Aviso& a, const Aviso& b) {
+  return a.id == b.id && a.t == b.t && a.cuerpo == b.cuerpo && a.ir == b.ir && a.ms == b.ms;
+}
+
 }  // namespace
 
 Avisos::Avisos(AccionesAvisos acciones) : acciones_(std::move(acciones)) {
@@ -83,7 +87,18 @@ Avisos::~Avisos() {
 
 void Avisos::avisos() {
   std::optional<Resumen> r = acciones_.resumen ? acciones_.resumen() : std::nullopt;
-  std::vector<Aviso> lista = r ? std::move(r->avisos) : std::vector<Aviso>{};
+  programa(r ? std::move(r->avisos) : std::vector<Aviso>{});
+}
+
+void Avisos::alLlegar(const std::optional<Resumen>& r) {
+  const std::vector<Aviso> vacia;
+  const std::vector<Aviso>& lista = r ? r->avisos : vacia;
+  if (std::equal(lista.begin(), lista.end(), ultima_.begin(), ultima_.end(), mismo)) return;
+  programa(lista);
+}
+
+void Avisos::programa(std::vector<Aviso> lista) {
+  ultima_ = lista;
   // Only the newest run may set the pending set: an answer to an older question arriving
   // after a newer run would bring back reminders the data no longer has.
   const std::uint64_t vuelta = ++vuelta_;

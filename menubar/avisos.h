@@ -38,11 +38,15 @@ class Avisos {
   // emptied at once and the server is not asked; otherwise it is replaced when the server
   // answers (an answer is the permission; no answer, nothing is scheduled).
   void avisos();
+  // The same from a summary that came by itself (the core's answer to an earlier request);
+  // the list the last run had changes nothing.
+  void alLlegar(const std::optional<Resumen>& r);
 
   // Ids of the reminders still to deliver, soonest first.
   std::vector<std::string> pendientes() const;
 
  private:
+  void programa(std::vector<Aviso> lista);
   void reemplaza(std::vector<Aviso> lista, bool conMarcas);
   void arma();
   void vence();
@@ -59,6 +63,7 @@ class Avisos {
   bool marcas_ = false;       // the server renders markup in bodies
   std::uint64_t vuelta_ = 0;  // runs of avisos()
 
+  std::vector<Aviso> ultima_;  // the list of the last run
   std::vector<Aviso> pendientes_;
   std::map<guint32, std::string> entregados_;  // notification id -> place to open
   std::map<guint32, std::string> tokens_;      // notification id -> activation token

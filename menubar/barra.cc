@@ -245,8 +245,9 @@ void Barra::emite(const char* senal, GVariant* parametros) {
   g_dbus_connection_emit_signal(bus_.get(), nullptr, kRuta, kInterfaz, senal, parametros, nullptr);
 }
 
-void Barra::titulo() {
-  const std::optional<Resumen> r = acciones_.resumen ? acciones_.resumen() : std::nullopt;
+void Barra::titulo() { muestra(acciones_.resumen ? acciones_.resumen() : std::nullopt); }
+
+void Barra::muestra(const std::optional<Resumen>& r) {
   Titulo nuevo = orvesta::titulo(r ? r->eventos : std::vector<Evento>{}, acciones_.ahora());
   const bool texto = nuevo.texto != actual_.texto, ayuda = nuevo.ayuda != actual_.ayuda;
   actual_ = std::move(nuevo);
@@ -262,18 +263,6 @@ void Barra::titulo() {
         g_variant_new("(sa{sv}as)", kInterfaz, &cambios, nullptr), nullptr);
   }
   pon(r);
-}
-
-void Barra::reloj() {
-  if (reloj_) return;
-  hora_ = std::make_unique<CambioDeHora>([this] { titulo(); });
-  reloj_ = Fuente(g_timeout_add_seconds(
-      60,
-      +[](gpointer yo) -> gboolean {
-        static_cast<Barra*>(yo)->titulo();
-        return G_SOURCE_CONTINUE;
-      },
-      this));
 }
 
 void Barra::alAbrirse() {

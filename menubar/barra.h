@@ -14,7 +14,6 @@
 
 #include "menubar/menu.h"
 #include "menubar/titulo.h"
-#include "platform/cambio_hora.h"
 #include "platform/fecha.h"
 #include "platform/gobjeto.h"
 #include "platform/llamada.h"
@@ -55,8 +54,8 @@ class Barra {
   // Recomputes the label and the tooltip from the current summary; the menu follows it too,
   // so a panel that shows its last copy of the menu while it asks for a new one shows today's.
   void titulo();
-  // Starts the title clock: titulo() every 60 seconds, and at once when the wall clock is set.
-  void reloj();
+  // The same from a summary that came by itself (the core's answer to an earlier request).
+  void muestra(const std::optional<Resumen>& r);
   // Rebuilds the menu from a fresh summary; panels cause it when they open the menu
   // (about-to-show and the root's "opened" event, one rebuild for both).
   void reconstruye();
@@ -104,8 +103,7 @@ class Barra {
   std::vector<Entrada> menu_;        // what the items show now
   std::map<int, Entrada> entradas_;  // by dbusmenu item id, for the current build
   std::deque<std::pair<Entrada, guint32>> pendientes_;  // clicked, run from the main loop
-  Fuente ejecutor_, reloj_;
-  std::unique_ptr<CambioDeHora> hora_;  // the title again at once when the clock is set
+  Fuente ejecutor_;
   Fuente abriendo_;    // set during the turn in which the menu was rebuilt for an opening
   std::string token_;  // the panel's last activation token, not used yet
 };

@@ -1,23 +1,23 @@
 #include "menubar/por_omision.h"
 
-#include "store/nucleo.h"
-
 namespace orvesta {
 
-AccionesBarra accionesBarra(std::function<void(const std::string&)> ir,
+AccionesBarra accionesBarra(NucleoAparte& nucleo, std::function<void(const std::string&)> ir,
                             std::function<void()> salir) {
   AccionesBarra a;
   a.ir = std::move(ir);
   a.salir = std::move(salir);
-  a.resumen = [] { return orvesta::resumen(); };
-  a.alterna = [](std::string_view tipo, std::string_view id) { Datos::alterna(tipo, id); };
+  a.resumen = [&nucleo] { return nucleo.resumen(); };
+  a.alterna = [&nucleo](std::string_view tipo, std::string_view id) {
+    nucleo.alterna(std::string(tipo), std::string(id));
+  };
   return a;
 }
 
-AccionesAvisos accionesAvisos(std::function<void(const std::string&)> ir) {
+AccionesAvisos accionesAvisos(NucleoAparte& nucleo, std::function<void(const std::string&)> ir) {
   AccionesAvisos a;
   a.ir = std::move(ir);
-  a.resumen = [] { return orvesta::resumen(); };
+  a.resumen = [&nucleo] { return nucleo.resumen(); };
   return a;
 }
 

@@ -5,15 +5,17 @@
 
 #include "menubar/avisos.h"
 #include "menubar/barra.h"
+#include "store/nucleo_aparte.h"
 
 namespace orvesta {
 
-// The status item's callbacks with the logic core's summary and toggle; the application
-// supplies where to go and how to quit. Linked only by programs that have the logic core.
-AccionesBarra accionesBarra(std::function<void(const std::string&)> ir,
+// The status item's callbacks with the logic core's summary and toggle, away from the main
+// loop in `nucleo`; the application supplies where to go and how to quit. Linked only by
+// programs that have the logic core.
+AccionesBarra accionesBarra(NucleoAparte& nucleo, std::function<void(const std::string&)> ir,
                             std::function<void()> salir);
 
 // The reminders' callbacks with the logic core's summary.
-AccionesAvisos accionesAvisos(std::function<void(const std::string&)> ir);
+AccionesAvisos accionesAvisos(NucleoAparte& nucleo, std::function<void(const std::string&)> ir);
 
 }  // namespace orvesta

@@ -4,6 +4,9 @@
 #include <dlfcn.h>
 #include <jsc/jsc.h>
 
+#include <algorithm>
+#include <atomic>
+#include <functional>
 #include <memory>
 #include <span>
 #include <system_error>
@@ -34,7 +37,7 @@ using Texto = Propio<char>;
 using Vista = std::variant<std::string_view, double>;
 
 // How long one call into the script may run. A script caught in a loop would otherwise hold
-// the main thread, and with it the window, the tray and every reply, for ever.
+// the lock, and every later call into the core, for ever.
 constexpr double kLimiteSegundos = 3;
 
 // JavaScriptCore's own watchdog is reached through two entry points its GLib API does not
@@ -48,6 +51,9 @@ using ContextoDe = JSGlobalContextRef (*)(JSCContext*);
 // engine's other way, a signal to the running thread, leaves such a loop running here.
 constexpr char kSondeo[] = "JSC_usePollingTraps";
 
+// Set by the engine's watchdog when it stops the call under way.
+std::atomic<bool> cortada{false};
+
 bool limita(JSCContext* contexto) {
   auto pon =
       reinterpret_cast<PonLimite>(dlsym(RTLD_DEFAULT, "JSContextGroupSetExecutionTimeLimit"));
@@ -57,7 +63,12 @@ bool limita(JSCContext* contexto) {
   JSGlobalContextRef c = de(contexto);
   if (!c) return false;
   pon(
-      JSContextGetGroup(c), kLimiteSegundos, [](JSContextRef, void*) { return true; }, nullptr);
+      JSContextGetGroup(c), kLimiteSegundos,
+      [](JSContextRef, void*) {
+        cortada = true;
+        return true;
+      },
+      nullptr);
   return true;
 }
 
@@ -117,14 +128,59 @@ void recoge(JSCContext* contexto) {
 std::optional<std::string> llamaEn(JSCContext* contexto, std::string_view metodo,
                                    std::span<const Vista> argumentos);
 
-std::optional<std::string> llama(std::string_view metodo, std::span<const Vista> argumentos) {
+// A call the watchdog cut on a data document: a core caught in a loop over a document loops
+// again on the same bytes, and every try would hold the lock, and whoever waits for it, for the
+// whole time limit. The same method on the same document on the same local day is not tried
+// again; a new document, or another day, is.
+struct Cortada {
+  std::string metodo;
+  std::size_t huella = 0, largo = 0;
+  std::string dia;
+  bool operator==(const Cortada&) const = default;
+};
+
+// Today's cut calls, oldest first; only with `cerrojo` held.
+std::vector<Cortada>& cortadas() {
+  static std::vector<Cortada> lista;
+  return lista;
+}
+
+// Enough for every document a day of edits could leave the core stuck on.
+constexpr std::size_t kCortadasMax = 64;
+
+void apunta(Cortada c) {
+  auto& lista = cortadas();
+  std::erase_if(lista, [&](const Cortada& otra) { return otra.dia != c.dia; });
+  if (lista.size() >= kCortadasMax) lista.erase(lista.begin());
+  lista.push_back(std::move(c));
+}
+
+// The data document a call works on, and the moment it is given.
+struct Documento {
+  std::string_view datos;
+  fecha::Instante ahora;
+};
+
+std::optional<std::string> llama(std::string_view metodo, std::span<const Vista> argumentos,
+                                 const std::optional<Documento>& documento = std::nullopt) {
   std::lock_guard<std::mutex> cerrado(cerrojo());
   JSCContext* contexto = motor();
   if (!contexto) return std::nullopt;
+  // Worked out only when there is something to look for, or to note: a megabyte's hash is a
+  // few hundredths of a call.
+  auto marca = [&] {
+    return Cortada{std::string(metodo), std::hash<std::string_view>{}(documento->datos),
+                   documento->datos.size(), fecha::local(documento->ahora, "%Y-%m-%d")};
+  };
+  if (documento && !cortadas().empty() &&
+      std::ranges::find(cortadas(), marca()) != cortadas().end())
+    return std::nullopt;
   std::size_t grande = 0;
   for (const Vista& a : argumentos)
     if (const auto* t = std::get_if<std::string_view>(&a)) grande += t->size();
+  cortada = false;
   std::optional<std::string> r = llamaEn(contexto, metodo, argumentos);
+  if (cortada.exchange(false) && documento) apunta(marca());
   // Every value of the call has been let go by now.
   if (grande >= kRecogeDesde || (r && r->size() >= kRecogeDesde)) recoge(contexto);
   return r;
@@ -200,9 +256,14 @@ std::optional<Resumen> resumen(std::string_view datos, fecha::Instante ahora) {
   } catch (const std::system_error&) {
   }
   const Vista argumentos[] = {datos, fecha::milisegundos(ahora), std::string_view(apple)};
-  std::optional<std::string> texto = llama("resumen", argumentos);
+  std::optional<std::string> texto = llama("resumen", argumentos, Documento{datos, ahora});
   if (!texto) return std::nullopt;
   return decodificaResumen(*texto);
+}
+
+std::optional<std::string> paraApple(std::string_view datos, fecha::Instante ahora) {
+  const Vista argumentos[] = {datos, fecha::milisegundos(ahora)};
+  return llama("paraApple", argumentos, Documento{datos, ahora});
 }
 
 void alterna(std::string_view tipo, std::string_view id) {
@@ -215,9 +276,9 @@ void alterna(std::string_view tipo, std::string_view id) {
     // A damaged file is left for the page's load to set aside and recover.
     const std::optional<std::int64_t> base = rev(datos);
     if (!base) return;
-    const Vista argumentos[] = {std::string_view(datos), tipo, id,
-                                fecha::milisegundos(std::chrono::system_clock::now())};
-    std::optional<std::string> nuevo = llama("alterna", argumentos);
+    const auto ahora = std::chrono::system_clock::now();
+    const Vista argumentos[] = {std::string_view(datos), tipo, id, fecha::milisegundos(ahora)};
+    std::optional<std::string> nuevo = llama("alterna", argumentos, Documento{datos, ahora});
     if (!nuevo) return;
     // Anything but a data document (undefined, an error text, half a document) would replace
     // the user's data with a file the next load calls damaged.

@@ -35,8 +35,14 @@ using Argumento = std::variant<std::string, double>;
 std::optional<std::string> nucleo(std::string_view metodo,
                                   const std::vector<Argumento>& argumentos);
 
+// The calls on a data document below give nothing, without running the script, for a
+// document whose same call the time limit has cut on the same local day (of `ahora`).
+
 // The day summary for the data text `datos` at `ahora`.
 std::optional<Resumen> resumen(std::string_view datos, fecha::Instante ahora);
+
+// The agenda items to copy into the application's calendar, as the script's text.
+std::optional<std::string> paraApple(std::string_view datos, fecha::Instante ahora);
 
 // Applies the toggle of an item ("tarea" or "crono") to the data file. Throws
 // std::system_error when the data file cannot be read or written. Only a valid data document

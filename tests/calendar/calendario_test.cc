@@ -547,6 +547,37 @@ TEST_F(Puente, CopiaLoQueDiceElNucleo) {
   EXPECT_EQ(copias().size(), 1u);
 }
 
+// A core that never returns holds the bridge's thread until its time limit, never the caller;
+// the same data are not handed to it again.
+TEST_F(Puente, LaCopiaNoEsperaAlNucleo) {
+  prueba::vaciaCarpetaDeDatos();
+  enciende();
+  Json agenda = Json::array();
+  agenda.push_back({{"id", "a"},
+                    {"t", "Uno"},
+                    {"fecha", diaDeHoyMas(1)},
+                    {"ini", "10:00"},
+                    {"fin", "11:00"},
+                    {"lugar", ""}});
+  Datos::escribe(Json{{"rev", 1}, {"bucle", true}, {"agenda", agenda}}.dump());
+  prueba::vaciaRegistro();
+  for (bool seIntenta : {true, false}) {
+    const auto inicio = std::chrono::steady_clock::now();
+    cal->copia();
+    EXPECT_LT(std::chrono::steady_clock::now() - inicio, std::chrono::seconds(1)) << seIntenta;
+    cal->espera();
+    EXPECT_TRUE(copias().empty());
+    EXPECT_EQ(prueba::registro().size(), seIntenta ? 1u : 0u) << seIntenta;
+    prueba::vaciaRegistro();
+  }
+  // Other data are tried again.
+  Datos::escribe(Json{{"rev", 2}, {"agenda", agenda}}.dump());
+  cal->copia();
+  cal->espera();
+  ASSERT_EQ(copias().size(), 1u);
+  EXPECT_EQ(copias()[0].titulo, "Uno");
+}
+
 TEST_F(Puente, CopiaYEspejoAlrededorDelCambioDeHora) {
   // Whole local days in Madrid across the changes, whatever today is: the copies land on the
   // wall-clock times asked for, and the mirror of an event across the change reads back the same.

@@ -137,7 +137,9 @@ TEST_F(AvisosEnBus, SeEntreganAlEmpezarSuMinutoYElClicAbreSuLugar) {
   EXPECT_EQ(tokens, (std::vector<std::string>{"token-1", ""}));
 }
 
+// The kernel cancels the delivery timer at a set of the real clock: only when asked for by name.
 TEST_F(AvisosEnBus, UnaPuestaDeHoraNoAdelantaNiPierdeNada) {
+  if (!prueba::relojRealPedido()) GTEST_SKIP() << prueba::kSinRelojReal;
   prueba::Simulacro servidor("notification_daemon", kServidor);
   ASSERT_TRUE(servidor.vivo());
   Avisos avisos(acciones());
@@ -156,6 +158,59 @@ TEST_F(AvisosEnBus, UnaPuestaDeHoraNoAdelantaNiPierdeNada) {
   ASSERT_TRUE(espera([&] { return llamadas(servidor, "Notify").size() == 1; }, 75));
   EXPECT_GE(ahoraMs(), siguiente);
   EXPECT_EQ(avisos.pendientes(), std::vector<std::string>{"c"});
+}
+
+// What the clock asks for every hour, at a set and after a resume: the same reminders again
+// neither come early nor get lost, and one the data gained since comes at its minute.
+TEST_F(AvisosEnBus, ReprogramarNoAdelantaNiPierdeNada) {
+  prueba::Simulacro servidor("notification_daemon", kServidor);
+  ASSERT_TRUE(servidor.vivo());
+  Avisos avisos(acciones());
+  double siguiente = static_cast<double>(minuto(ahoraMs()) + 60) * 1000;
+  if (siguiente - ahoraMs() < 5000) siguiente += 60000;
+  conAvisos({aviso("c", "Más tarde", "", "hoy", siguiente + 7'200'000)});
+  avisos.avisos();
+  ASSERT_TRUE(espera([&] { return avisos.pendientes().size() == 1; }));
+  // Tomorrow's reminder came within the core's 24 hours.
+  conAvisos({aviso("b", "Llamar al banco", "", "tareas", siguiente),
+             aviso("c", "Más tarde", "", "hoy", siguiente + 7'200'000)});
+  avisos.avisos();
+  ASSERT_TRUE(espera([&] { return avisos.pendientes().size() == 2; }));
+  avisos.avisos();
+  espera([] { return false; }, 0.5);
+  EXPECT_TRUE(llamadas(servidor, "Notify").empty());
+  EXPECT_EQ(avisos.pendientes(), (std::vector<std::string>{"b", "c"}));
+  ASSERT_TRUE(espera([&] { return llamadas(servidor, "Notify").size() == 1; }, 75));
+  EXPECT_GE(ahoraMs(), siguiente);
+  EXPECT_EQ(prueba::texto(llamadas(servidor, "Notify")[0].argumentos.get(), 3), "Llamar al banco");
+  EXPECT_EQ(avisos.pendientes(), std::vector<std::string>{"c"});
+}
+
+// The core's answer to an earlier request, come by itself: the set follows it, and the same list
+// as the last run changes nothing, not even a question to the server.
+TEST_F(AvisosEnBus, UnResumenQueLlegaSoloSoloCambiaLoQueCambio) {
+  prueba::Simulacro servidor("notification_daemon", kServidor);
+  ASSERT_TRUE(servidor.vivo());
+  Avisos avisos(acciones());
+  conAvisos({aviso("a", "A", "", "hoy", ahoraMs() + 3'600'000)});
+  avisos.avisos();
+  ASSERT_TRUE(espera([&] { return avisos.pendientes().size() == 1; }));
+  servidor.olvidaLlamadas(kRuta);
+
+  avisos.alLlegar(resumen);
+  espera([] { return false; }, 0.3);
+  EXPECT_TRUE(llamadas(servidor, "GetCapabilities").empty());
+  EXPECT_EQ(avisos.pendientes(), std::vector<std::string>{"a"});
+
+  Resumen otro;
+  otro.avisos = {aviso("a", "A", "", "hoy", ahoraMs() + 3'600'000),
+                 aviso("b", "B", "", "hoy", ahoraMs() + 7'200'000)};
+  avisos.alLlegar(otro);
+  ASSERT_TRUE(espera([&] { return avisos.pendientes().size() == 2; }));
+  EXPECT_EQ(llamadas(servidor, "GetCapabilities").size(), 1u);
+
+  avisos.alLlegar(std::nullopt);  // the core failed on the data: the day's reminders go
+  EXPECT_TRUE(avisos.pendientes().empty());
 }
 
 TEST_F(AvisosEnBus, SinAvisosSeVaciaTodoSinPreguntar) {

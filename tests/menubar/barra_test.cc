@@ -6,7 +6,6 @@
 #include <iostream>
 #include <stdexcept>
 
-#include "tests/comun/hora.h"
 #include "tests/menubar/bus.h"
 #include "tests/menubar/menu_dbus.h"
 
@@ -247,39 +246,29 @@ TEST_F(BarraEnBus, EtiquetaYAyudaSiguenAlResumen) {
   g_object_unref(bus);
 }
 
-TEST_F(BarraEnBus, ElRelojRehaceElTituloCadaMinuto) {
-  resumen = completo();
-  // Whatever sets the wall clock on this machine meanwhile (time synchronisation, another
-  // program) makes the title again at once, as it should: that minute is measured again.
-  int puestas = 0;
-  CambioDeHora vigilaLaHora([&] { ++puestas; });
-  for (int intento = 0; intento < 3; ++intento) {
-    Barra barra(acciones());
-    barra.reloj();
-    barra.reloj();  // a second start changes nothing
-    const auto inicio = steady_clock::now();
-    const int antes = resumenes, puestasAntes = puestas;
-    ASSERT_TRUE(espera([&] { return resumenes > antes; }, 75));
-    espera([] { return false; }, 0.3);  // a set reaches both timers; ours may come second
-    if (puestas != puestasAntes) continue;
-    EXPECT_GE(steady_clock::now() - inicio, seconds(59));
-    EXPECT_EQ(resumenes, antes + 1);
-    EXPECT_EQ(barra.actual().texto, " en 12 min");
-    return;
-  }
-  FAIL() << "the wall clock was set during every minute measured";
-}
-
-TEST_F(BarraEnBus, ElTituloSeRehaceAlPonerseLaHora) {
-  // A clock set (by hand, by synchronisation, after a resume) shows at once, not at the next
-  // minute.
+// The core's answer to an earlier request, come by itself: the label, the tooltip and the menu
+// follow it without asking for another summary.
+TEST_F(BarraEnBus, UnResumenQueLlegaSoloLoPoneTodoAlDia) {
   Barra barra(acciones());
-  resumen = completo();
-  barra.reloj();
+  ASSERT_TRUE(espera([&] { return enBus(barra); }));
+  ASSERT_EQ(prueba::textos(abre(barra))[0], "(Nada pendiente para hoy)");
   const int antes = resumenes;
-  if (!prueba::poneLaHoraQueEs()) GTEST_SKIP() << "no right to set the clock here";
-  ASSERT_TRUE(espera([&] { return resumenes > antes; }, 5));
-  EXPECT_EQ(barra.actual().texto, " en 12 min");
+  barra.muestra(completo());
+  EXPECT_EQ(resumenes, antes);
+  EXPECT_EQ(texto(barra, "XAyatanaLabel"), " en 12 min");
+  EXPECT_EQ(barra.actual().ayuda, "Reunión con Ana, 10:00 a 11:00");
+  std::string error;
+  Variante l = gdbus(barra.nombre(), Barra::kRutaMenu, std::string(kMenu) + ".GetLayout",
+                     {"0", "int32 -1", "[]"}, &error);
+  ASSERT_TRUE(l) << error;
+  const auto menu = prueba::textos(prueba::filas(l.get()));
+  ASSERT_GE(menu.size(), 2u);
+  EXPECT_EQ(menu[0], "(Hoy)");
+  // No summary (the core failed on the data): the icon alone and the fixed menu.
+  barra.muestra(std::nullopt);
+  EXPECT_EQ(texto(barra, "XAyatanaLabel"), "");
+  EXPECT_EQ(barra.actual().ayuda, "Orvesta");
+  EXPECT_EQ(resumenes, antes);
 }
 
 TEST_F(BarraEnBus, ElMenuSeRehaceAlAbrirse) {

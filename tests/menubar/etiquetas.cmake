@@ -6,10 +6,3 @@ endforeach()
 foreach(prueba IN LISTS prueba_menubar_bus_TESTS prueba_menubar_nucleo_TESTS)
   set_tests_properties("${prueba}" PROPERTIES LABELS "escritorio;menubar")
 endforeach()
-# Tests that set the wall clock (to the time it already shows) run alone: every clock-set
-# timer of the other tests' programs would fire with them.
-foreach(prueba IN LISTS prueba_menubar_bus_TESTS)
-  if(prueba MATCHES "PonerseLaHora|PuestaDeHora")
-    set_tests_properties("${prueba}" PROPERTIES RUN_SERIAL TRUE)
-  endif()
-endforeach()

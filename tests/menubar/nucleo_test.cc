@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "menubar/avisos.h"
 #include "menubar/barra.h"
 #include "menubar/por_omision.h"
 #include "platform/json.h"
 #include "store/datos.h"
+#include "store/nucleo_aparte.h"
 #include "tests/comun/carpeta_temporal.h"
 #include "tests/menubar/bus.h"
 #include "tests/menubar/menu_dbus.h"
@@ -23,6 +26,23 @@ std::vector<prueba::Fila> abre(const Barra& b) {
   return l ? prueba::filas(l.get()) : std::vector<prueba::Fila>{};
 }
 
+// Opens the menu until `listo` holds for what it shows: the core may answer an opening a
+// moment after it on a busy machine, and a panel then reads the menu again.
+std::vector<prueba::Fila> abreHasta(
+    const Barra& b, const std::function<bool(const std::vector<std::string>&)>& listo) {
+  std::vector<prueba::Fila> filas;
+  espera([&] {
+    filas = abre(b);
+    return listo(prueba::textos(filas));
+  });
+  return filas;
+}
+
+bool tiene(const std::vector<std::string>& menu, std::string_view prefijo) {
+  return std::any_of(menu.begin(), menu.end(),
+                     [&](const std::string& l) { return l.starts_with(prefijo); });
+}
+
 Json datosEnDisco() { return Json::parse(prueba::leeArchivo(Datos::archivo())); }
 
 // The whole road of a click: the panel's Event reaches the logic core's toggle, which writes
@@ -35,7 +55,10 @@ TEST(BandejaConNucleo, MarcarUnaTareaDesdeElMenuCambiaElArchivo) {
     "tareas": [{"id": "t1", "t": "Llamar al banco", "hecha": false},
                {"id": "t2", "t": "Regar las plantas", "hecha": true}]})");
   std::vector<std::string> idas;
-  Barra barra(accionesBarra([&](const std::string& d) { idas.push_back(d); }, [] {}));
+  NucleoAparte nucleo;
+  Barra barra(accionesBarra(
+      nucleo, [&](const std::string& d) { idas.push_back(d); }, [] {}));
+  nucleo.alLlegar = [&](const std::optional<Resumen>& r) { barra.muestra(r); };
   // The menu's server exports itself a moment after the name may already be ours.
   ASSERT_TRUE(espera([&] {
     return prueba::hayDueno(barra.nombre()) &&
@@ -43,10 +66,11 @@ TEST(BandejaConNucleo, MarcarUnaTareaDesdeElMenuCambiaElArchivo) {
   }));
 
   barra.titulo();
-  EXPECT_EQ(barra.actual().texto, " en 12 min");
+  // At once, or a moment later on a busy machine: the core runs on a thread of its own.
+  EXPECT_TRUE(espera([&] { return barra.actual().texto == " en 12 min"; }));
   EXPECT_EQ(barra.actual().ayuda, "Reunión con Ana, 10:00 a 11:00");
 
-  const auto filas = abre(barra);
+  const auto filas = abreHasta(barra, [](const auto& m) { return tiene(m, "Llamar al banco"); });
   int tarea = -1;
   for (const auto& f : filas)
     if (f.etiqueta == "Llamar al banco") tarea = f.id;
@@ -58,7 +82,8 @@ TEST(BandejaConNucleo, MarcarUnaTareaDesdeElMenuCambiaElArchivo) {
   EXPECT_TRUE(idas.empty());
 
   // Every task done: only the agenda is left.
-  const auto despues = prueba::textos(abre(barra));
+  const auto despues = prueba::textos(
+      abreHasta(barra, [](const auto& m) { return !m.empty() && !tiene(m, "(Tareas)"); }));
   ASSERT_GE(despues.size(), 3u);
   EXPECT_EQ(despues[0], "(Hoy)");
   EXPECT_EQ(despues[2], "---");
@@ -66,13 +91,16 @@ TEST(BandejaConNucleo, MarcarUnaTareaDesdeElMenuCambiaElArchivo) {
 
 TEST(BandejaConNucleo, SinArchivoElMenuEsElFijo) {
   prueba::vaciaCarpetaDeDatos();
-  Barra barra(accionesBarra([](const std::string&) {}, [] {}));
+  NucleoAparte nucleo;
+  Barra barra(accionesBarra(
+      nucleo, [](const std::string&) {}, [] {}));
   // The menu's server exports itself a moment after the name may already be ours.
   ASSERT_TRUE(espera([&] {
     return prueba::hayDueno(barra.nombre()) &&
            prueba::propiedad(barra.nombre(), Barra::kRutaMenu, kMenu, "Version");
   }));
-  const auto filas = prueba::textos(abre(barra));
+  const auto filas =
+      prueba::textos(abreHasta(barra, [](const auto& m) { return tiene(m, "(Nada pendiente"); }));
   ASSERT_FALSE(filas.empty());
   EXPECT_EQ(filas[0], "(Nada pendiente para hoy)");
   barra.titulo();
@@ -87,7 +115,9 @@ TEST(BandejaConNucleo, LosAvisosSalenDelArchivo) {
   Datos::escribe(R"({"rev": 1, "avisos": [{"id": "a1", "t": "Reunión", "cuerpo": "En 15 min",
                      "ir": "agenda", "ms": )" +
                  std::to_string(dentroDeUnaHora) + "}]}");
-  Avisos avisos(accionesAvisos([](const std::string&) {}));
+  NucleoAparte nucleo;
+  Avisos avisos(accionesAvisos(nucleo, [](const std::string&) {}));
+  nucleo.alLlegar = [&](const std::optional<Resumen>& r) { avisos.alLlegar(r); };
   avisos.avisos();
   ASSERT_TRUE(espera([&] { return !avisos.pendientes().empty(); }));
   EXPECT_EQ(avisos.pendientes(), std::vector<std::string>{"a1"});

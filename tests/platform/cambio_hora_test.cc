@@ -20,9 +20,12 @@ bool giraHasta(F hasta, std::chrono::milliseconds plazo) {
   return hasta();
 }
 
-TEST(CambioDeHora, AvisaDeCadaPuestaYDeNadaMas) {
+// The kernel's own notice, with the real clock: only when asked for by name.
+TEST(PuestaDeReloj, AvisaDeCadaPuestaYDeNadaMas) {
+  if (!prueba::relojRealPedido()) GTEST_SKIP() << prueba::kSinRelojReal;
   int cambios = 0;
-  CambioDeHora cambio([&] { ++cambios; });
+  PuestaDeReloj puesta;
+  puesta.alCambiar([&] { ++cambios; });
   giraHasta([] { return false; }, std::chrono::milliseconds(300));
   EXPECT_EQ(cambios, 0);
   if (!prueba::poneLaHoraQueEs()) GTEST_SKIP() << "no right to set the clock here";
@@ -32,12 +35,19 @@ TEST(CambioDeHora, AvisaDeCadaPuestaYDeNadaMas) {
   ASSERT_TRUE(giraHasta([&] { return cambios == 2; }, std::chrono::seconds(5)));
   giraHasta([] { return false; }, std::chrono::milliseconds(300));
   EXPECT_EQ(cambios, 2);
+  // Nobody to tell: the set is taken and nothing runs.
+  puesta.alCambiar({});
+  ASSERT_TRUE(prueba::poneLaHoraQueEs());
+  giraHasta([] { return false; }, std::chrono::milliseconds(300));
+  EXPECT_EQ(cambios, 2);
 }
 
-TEST(CambioDeHora, NadaTrasIrse) {
+TEST(PuestaDeReloj, NadaTrasIrse) {
+  if (!prueba::relojRealPedido()) GTEST_SKIP() << prueba::kSinRelojReal;
   int cambios = 0;
-  auto cambio = std::make_unique<CambioDeHora>([&] { ++cambios; });
-  cambio.reset();
+  auto puesta = std::make_unique<PuestaDeReloj>();
+  puesta->alCambiar([&] { ++cambios; });
+  puesta.reset();
   if (!prueba::poneLaHoraQueEs()) GTEST_SKIP() << "no right to set the clock here";
   giraHasta([] { return false; }, std::chrono::milliseconds(300));
   EXPECT_EQ(cambios, 0);

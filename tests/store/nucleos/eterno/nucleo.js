@@ -9,4 +9,6 @@ var N = {
     }
   },
   resumen: function () { for (;;) {} },
+  alterna: function () { for (;;) {} },
+  paraApple: function () { for (;;) {} },
 };
