@@ -72,13 +72,14 @@ class Puente : public ::testing::Test {
     return nullptr;
   }
   // An event of our calendar, as an earlier run or the user left it.
-  Cita dePrueba(const std::string& url, int dia = 1, std::optional<std::string> lugar = {}) {
+  Cita dePrueba(const std::string& url, int dia = 1, std::optional<std::string> lugar = {},
+                const std::string& ini = "10:00", const std::string& fin = "11:00") {
     Cita c;
     c.coleccion = cal_id();
     c.url = url;
     c.titulo = "Viejo";
-    c.inicio = hoyMas(dia, "10:00");
-    c.fin = hoyMas(dia, "11:00");
+    c.inicio = hoyMas(dia, ini);
+    c.fin = hoyMas(dia, fin);
     c.lugar = std::move(lugar);
     return tienda->pon(c);
   }
@@ -312,16 +313,8 @@ TEST_F(Puente, LaVentanaDeLasCopiasVaDeHaceSieteDiasAlDia199) {
 
   // Copies left by an earlier run: those inside are found (and go with an empty list), those
   // outside are left alone.
-  for (const Caso& c : casos) {
-    if (c.dentro) continue;
-    Cita fuera;
-    fuera.coleccion = cal_id();
-    fuera.url = std::string("orvesta://agenda/") + c.id;
-    fuera.titulo = "Fuera";
-    fuera.inicio = hoyMas(c.dia, c.ini);
-    fuera.fin = hoyMas(c.dia, c.fin);
-    tienda->pon(fuera);
-  }
+  for (const Caso& c : casos)
+    if (!c.dentro) dePrueba(std::string("orvesta://agenda/") + c.id, c.dia, {}, c.ini, c.fin);
   alinea({});
   for (const Caso& c : casos)
     EXPECT_EQ(copiaDe(std::string("orvesta://agenda/") + c.id) != nullptr, !c.dentro) << c.id;
