@@ -27,6 +27,10 @@ constexpr char kMarca[] = "FUENTE";
 // at 0.8 points per pixel.
 constexpr double kPuntosImpresos = 1 / 1.25;
 
+// The engine's page for the tallest document, in whole points, drawn at 0.75 / 0.8.
+static_assert((Imprenta::kAltoMaximo + 2 + 1.25) * kPuntosImpresos * (kEscala / kPuntosImpresos) <=
+              hoja::kAltoMaximo);
+
 // The document may show what it carries and nothing else: no scripts of its own (they are off
 // as well), nothing fetched but data: addresses, no forms, frames or base addresses.
 constexpr char kPolitica[] =
@@ -237,6 +241,7 @@ void Imprenta::Obra::medida(GObject* fuente, GAsyncResult* r) {
   // Print layout is not screen layout: a paper exactly as tall as the document spills its last
   // pixel onto a second page, so the paper is a little taller; the last step cuts it to size.
   papel = alto + 2;
+  if (alto > Imprenta::kAltoMaximo) return acaba(std::nullopt);
   imprime();
 }
 
@@ -307,7 +312,9 @@ void Imprenta::Obra::impresa() {
         this));
     return;
   }
-  acaba(hoja::redibuja(pdf, kAncho * kEscala, alto * kEscala));
+  // The engine rounds its page's size to whole points, so the page's width does not give the
+  // scale: its content is laid out at exactly kPuntosImpresos points per pixel.
+  acaba(hoja::redibuja(pdf, kAncho * kEscala, alto * kEscala, kEscala / kPuntosImpresos));
 }
 
 Imprenta::Imprenta(std::string_view html, Fin fin)

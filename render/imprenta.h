@@ -34,6 +34,10 @@ class Imprenta {
 
   // How long a document may take from the start to its PDF before it counts as failed.
   static constexpr int kPlazoSegundos = 30;
+  // The tallest document drawn, in CSS pixels. Its page, 0.75 points a pixel, must stay within
+  // the coordinates of the PDF's last step (hoja::kAltoMaximo), and so must the engine's own
+  // page: 2 pixels taller, at 0.8 points a pixel rounded up to a whole point.
+  static constexpr int kAltoMaximo = 11184801;
 
  private:
   struct Obra;

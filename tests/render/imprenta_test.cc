@@ -1,6 +1,7 @@
 #include "render/imprenta.h"
 
 #include <gio/gio.h>
+#include <glib/gstdio.h>
 #include <gtk/gtk.h>
 #include <unistd.h>
 
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/gobjeto.h"
+#include "render/hoja.h"
 #include "tests/render/pdf.h"
 
 namespace orvesta {
@@ -186,6 +188,78 @@ TEST_F(ImprentaTest, UnDocumentoMuyAltoCabeEnteroEnSuPagina) {
   EXPECT_NE(pdf.texto.find("Primera línea"), std::string::npos);
   EXPECT_NE(pdf.texto.find("Última línea"), std::string::npos);
   EXPECT_LE(pdf.ultimaLinea, pdf.alto);
+}
+
+TEST_F(ImprentaTest, UnDocumentoAltisimoLlegaHastaSuUltimaLinea) {
+  // Tens of thousands of pixels: the last line is still on the page, whole and in its place.
+  for (int alto : {70000, 100000, 1000000}) {
+    SCOPED_TRACE(alto);
+    const auto pdf = pdfDe(
+        dibuja(documento("body{margin:0;font-size:20px} p{margin:0;line-height:30px}",
+                         "<p>Primera línea</p><div style='height:" + std::to_string(alto - 60) +
+                             "px'></div><p>Última línea</p>")));
+    EXPECT_EQ(pdf.paginas, 1);
+    EXPECT_NEAR(pdf.alto, 0.75 * alto, 0.01);
+    EXPECT_NE(pdf.texto.find("Primera línea"), std::string::npos);
+    EXPECT_NE(pdf.texto.find("Última línea"), std::string::npos);
+    EXPECT_LE(pdf.ultimaLinea, pdf.alto);
+    EXPECT_GT(pdf.ultimaLinea, pdf.alto - 0.75 * 30);
+  }
+}
+
+// What a program prints on its standard output, or nothing when it fails.
+std::optional<std::string> salidaDe(std::vector<std::string> argumentos) {
+  std::vector<char*> argv;
+  for (auto& a : argumentos) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  gchar* salida = nullptr;
+  gint estado = 0;
+  Error error;
+  const bool bien = g_spawn_sync(nullptr, argv.data(), nullptr, G_SPAWN_SEARCH_PATH, nullptr,
+                                 nullptr, &salida, nullptr, &estado, fuera(error));
+  Propio<gchar> dueno(salida);
+  if (!bien || !g_spawn_check_wait_status(estado, nullptr)) return std::nullopt;
+  return std::string(salida ? salida : "");
+}
+
+TEST_F(ImprentaTest, ElDocumentoMasAltoSeAbreEnLosVisoresYUnoMasAltoNoSale) {
+  // The tallest document whose page the last step can hold, and one pixel more.
+  const int alto = Imprenta::kAltoMaximo;
+  auto conAlto = [](int px) {
+    return documento("body{margin:0;font-size:20px} p{margin:0;line-height:30px}",
+                     "<p>Primera línea</p><div style='height:" + std::to_string(px - 60) +
+                         "px'></div><p>Última línea</p>");
+  };
+  const Resultado r = dibuja(conAlto(alto));
+  const auto pdf = pdfDe(r);
+  EXPECT_NEAR(pdf.alto, 0.75 * alto, 0.01);
+  EXPECT_NE(pdf.texto.find("Última línea"), std::string::npos);
+  ASSERT_TRUE(r.pdf);
+
+  // Poppler and MuPDF open it, draw the whole page and read its last line.
+  Propio<gchar> carpeta(g_dir_make_tmp("orvesta-visores-XXXXXX", nullptr));
+  ASSERT_TRUE(carpeta);
+  const std::string archivo = std::string(carpeta.get()) + "/alto.pdf";
+  ASSERT_TRUE(g_file_set_contents(archivo.c_str(), r.pdf->data(), r.pdf->size(), nullptr));
+  const std::string imagen = std::string(carpeta.get()) + "/pagina";
+  const auto info = salidaDe({"pdfinfo", archivo});
+  ASSERT_TRUE(info);
+  EXPECT_NE(info->find("Pages:           1"), std::string::npos) << *info;
+  EXPECT_TRUE(salidaDe({"pdftoppm", "-r", "1", "-png", "-singlefile", archivo, imagen}));
+  const auto texto = salidaDe({"pdftotext", archivo, "-"});
+  ASSERT_TRUE(texto);
+  EXPECT_NE(texto->find("Última línea"), std::string::npos) << *texto;
+  EXPECT_TRUE(salidaDe({"mutool", "draw", "-q", "-r", "1", "-o", imagen + ".mu.png", archivo}));
+  const auto textoMu = salidaDe({"mutool", "draw", "-q", "-F", "txt", archivo});
+  ASSERT_TRUE(textoMu);
+  EXPECT_NE(textoMu->find("Última línea"), std::string::npos) << *textoMu;
+  for (const std::string& f : {archivo, imagen + ".png", imagen + ".mu.png"}) g_remove(f.c_str());
+  g_rmdir(carpeta.get());
+
+  // Taller, the page would come out empty below its last coordinate: no PDF instead.
+  const Resultado mas = dibuja(conAlto(alto + 1));
+  EXPECT_EQ(mas.llamadas, 1);
+  EXPECT_FALSE(mas.pdf);
 }
 
 TEST_F(ImprentaTest, LosGuionesDelDocumentoNoCorren) {
