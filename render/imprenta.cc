@@ -1,11 +1,11 @@
 #include "render/imprenta.h"
 
-#include <glib/gstdio.h>
-#include <gtk/gtk.h>
-#include <webkit2/webkit2.h>
+#include <gio/gio.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <unistd.h>
 
-#include <algorithm>
-#include <cmath>
+#include <cstdlib>
 #include <system_error>
 #include <utility>
 
@@ -13,46 +13,16 @@
 #include "platform/gobjeto.h"
 #include "platform/llamada.h"
 #include "render/hoja.h"
+#include "render/programa.h"
 #include "store/recursos.h"
 
 namespace orvesta {
 namespace {
 
-constexpr int kAncho = 794;  // CSS pixels: A4 at 96 per inch
-constexpr int kAltoMinimo = 1122;
-constexpr double kEscala = 0.75;  // points per CSS pixel
 constexpr char kMarca[] = "FUENTE";
-// The engine lays a printed page out 1.25 times as wide in CSS pixels as the paper is in points,
-// and shrinks it onto the paper: a paper of 794 / 1.25 points gets the screen's 794 px layout,
-// at 0.8 points per pixel.
-constexpr double kPuntosImpresos = 1 / 1.25;
-
-// The engine's page for the tallest document, in whole points, drawn at 0.75 / 0.8.
-static_assert((Imprenta::kAltoMaximo + 2 + 1.25) * kPuntosImpresos * (kEscala / kPuntosImpresos) <=
-              hoja::kAltoMaximo);
-
-// The document may show what it carries and nothing else: no scripts of its own (they are off
-// as well), nothing fetched but data: addresses, no forms, frames or base addresses.
-constexpr char kPolitica[] =
-    "default-src 'none'; img-src data:; font-src data:; style-src data: 'unsafe-inline'; "
-    "media-src data:; script-src 'none'; frame-src 'none'; form-action 'none'; base-uri 'none'";
-
-// The host's own measure, in a world of its own: the body's height, as the layout grew it once
-// the fonts were ready, and the whole document's, which also holds the body's margins.
-constexpr char kMedida[] =
-    "await document.fonts.ready;"
-    "return [document.body ? document.body.scrollHeight : 0,"
-    "        document.documentElement.scrollHeight];";
-
-// One web context for every renderer: ephemeral, without extensions, apart from the page's.
-WebKitWebContext* contexto() {
-  static WebKitWebContext* c = [] {
-    WebKitWebContext* nuevo = webkit_web_context_new_ephemeral();
-    webkit_web_context_set_cache_model(nuevo, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
-    return nuevo;
-  }();
-  return c;
-}
+// More than any PDF of a document the page composes: a helper that writes on and on is wrong.
+constexpr gsize kPdfMaximo = gsize{1} << 30;
+constexpr gsize kTrozo = 1 << 16;
 
 std::string leeFuente(const std::filesystem::path& ruta) {
   try {
@@ -62,9 +32,28 @@ std::string leeFuente(const std::filesystem::path& ruta) {
   }
 }
 
-double numero(JSCValue* lista, guint i) {
-  Objeto<JSCValue> v = toma(jsc_value_object_get_property_at_index(lista, i));
-  return v && jsc_value_is_number(v.get()) ? jsc_value_to_double(v.get()) : 0;
+// A helper that dies while its document is on the way must not end the host: its pipe then
+// fails with EPIPE instead of raising SIGPIPE. GLib does the same for its sockets; a handler
+// somebody else installed is left alone.
+void sinSigpipe() {
+  struct sigaction actual {};
+  if (::sigaction(SIGPIPE, nullptr, &actual) == 0 && actual.sa_handler == SIG_DFL)
+    ::signal(SIGPIPE, SIG_IGN);
+}
+
+// In the helper, before it runs: it ends with the host, whatever way the host ends, and leads a
+// process group of its own, which WebKit's processes join.
+void preparaAyudante(gpointer) {
+  ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+  ::setpgid(0, 0);
+}
+
+// The helper and every process of its group: a web process that hangs before it ever speaks to
+// the helper would not notice the helper's end. Only while the helper is not yet reaped, when
+// its number still names its group.
+void termina(GSubprocess* ayudante) {
+  if (const char* id = g_subprocess_get_identifier(ayudante)) ::kill(-std::atoi(id), SIGKILL);
+  g_subprocess_force_exit(ayudante);
 }
 
 }  // namespace
@@ -87,57 +76,28 @@ std::string conFuente(std::string_view html, std::string_view fuente) {
 
 struct Imprenta::Obra {
   Fin fin;
-  GtkWidget* ventana = nullptr;  // the off-screen window; it holds the web view
-  WebKitWebView* web = nullptr;
-  Objeto<WebKitPrintOperation> impresion;
+  std::string documento;  // on its way to the helper
+  Objeto<GSubprocess> ayudante;
   Llamada llamada;
-  Fuente plazo, entrega, otra;
+  Fuente plazo, entrega;
+  std::string pdf;  // what the helper has written so far
   std::optional<std::string> resultado;
+  bool leida = false;   // the helper's output has ended
+  bool salida = false;  // the helper has ended
   bool acabada = false;
-  bool navegada = false;  // our own load has been let through
-  bool cargada = false;
-  double alto = kAltoMinimo;   // the page's height in CSS pixels
-  double papel = kAltoMinimo;  // the paper's height in CSS pixels
-  bool reintentada = false;
-  std::string carpeta;  // where the engine prints to
 
   Obra(std::string_view html, Fin f, const std::filesystem::path& fuente);
   ~Obra();
 
-  void acaba(std::optional<std::string> pdf);
-  void mide();
-  void medida(GObject* fuente, GAsyncResult* r);
-  void imprime();
-  void impresa();
-
-  static gboolean decide(WebKitWebView*, WebKitPolicyDecision* d, WebKitPolicyDecisionType t,
-                         gpointer yo);
-  static void cambio(WebKitWebView*, WebKitLoadEvent e, gpointer yo);
-  static gboolean fallo(WebKitWebView*, WebKitLoadEvent, gchar*, GError*, gpointer yo);
-  static void muerto(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer yo);
+  void acaba(std::optional<std::string> r);
+  void escribe();
+  void lee();
+  void espera();
+  void decide();
 };
 
 Imprenta::Obra::Obra(std::string_view html, Fin f, const std::filesystem::path& fuente)
-    : fin(std::move(f)) {
-  // The document's scripts stay off; the host's own measure still runs.
-  Objeto<WebKitSettings> ajustes = toma(webkit_settings_new_with_settings(
-      "enable-javascript-markup", FALSE, "print-backgrounds", TRUE, nullptr));
-  Objeto<WebKitUserContentManager> contenido = toma(webkit_user_content_manager_new());
-
-  web = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", contexto(), "settings",
-                                     ajustes.get(), "user-content-manager", contenido.get(),
-                                     "default-content-security-policy", kPolitica, nullptr));
-  ventana = gtk_offscreen_window_new();
-  gtk_window_set_default_size(GTK_WINDOW(ventana), kAncho, kAltoMinimo);
-  gtk_widget_set_size_request(GTK_WIDGET(web), kAncho, kAltoMinimo);
-  gtk_container_add(GTK_CONTAINER(ventana), GTK_WIDGET(web));
-  gtk_widget_show_all(ventana);
-
-  g_signal_connect(web, "decide-policy", G_CALLBACK(&Obra::decide), this);
-  g_signal_connect(web, "load-changed", G_CALLBACK(&Obra::cambio), this);
-  g_signal_connect(web, "load-failed", G_CALLBACK(&Obra::fallo), this);
-  g_signal_connect(web, "web-process-terminated", G_CALLBACK(&Obra::muerto), this);
-
+    : fin(std::move(f)), documento(conFuente(html, leeFuente(fuente))) {
   plazo = Fuente(g_timeout_add_seconds(
       kPlazoSegundos,
       +[](gpointer yo) -> gboolean {
@@ -148,30 +108,44 @@ Imprenta::Obra::Obra(std::string_view html, Fin f, const std::filesystem::path& 
       },
       this));
 
-  const std::string documento = conFuente(html, leeFuente(fuente));
-  webkit_web_view_load_html(web, documento.c_str(), nullptr);
+  const std::filesystem::path& programa = programa::ayudante();
+  if (programa.empty()) {
+    acaba(std::nullopt);
+    return;
+  }
+  sinSigpipe();
+  Objeto<GSubprocessLauncher> lanzador = toma(g_subprocess_launcher_new(
+      GSubprocessFlags(G_SUBPROCESS_FLAGS_STDIN_PIPE | G_SUBPROCESS_FLAGS_STDOUT_PIPE)));
+  g_subprocess_launcher_set_child_setup(lanzador.get(), &preparaAyudante, nullptr, nullptr);
+  // An off-screen view needs no accessibility bus.
+  g_subprocess_launcher_setenv(lanzador.get(), "NO_AT_BRIDGE", "1", TRUE);
+  const gchar* argv[] = {programa.c_str(), nullptr};
+  Error error;
+  ayudante = toma(g_subprocess_launcher_spawnv(lanzador.get(), argv, fuera(error)));
+  if (!ayudante) {
+    g_debug("no se pudo lanzar %s: %s", programa.c_str(), error->message);
+    acaba(std::nullopt);
+    return;
+  }
+  escribe();
+  lee();
+  espera();
 }
 
 Imprenta::Obra::~Obra() {
-  if (impresion) g_signal_handlers_disconnect_by_data(impresion.get(), this);
-  impresion.reset();
-  if (web) g_signal_handlers_disconnect_by_data(web, this);
-  if (ventana) gtk_widget_destroy(ventana);
-  if (!carpeta.empty()) {
-    g_remove((carpeta + "/hoja.pdf").c_str());
-    g_rmdir(carpeta.c_str());
-  }
+  llamada.cancela();
+  if (ayudante) termina(ayudante.get());
 }
 
-// Ends the work once; `fin` runs from the main loop, never inside WebKit's own signals, so it
-// may drop the renderer.
-void Imprenta::Obra::acaba(std::optional<std::string> pdf) {
+// Ends the work once and ends the helper with it; `fin` runs from the main loop, so it may drop
+// the renderer.
+void Imprenta::Obra::acaba(std::optional<std::string> r) {
   if (acabada) return;
   acabada = true;
   plazo.quita();
-  otra.quita();
   llamada.cancela();
-  resultado = std::move(pdf);
+  if (ayudante) termina(ayudante.get());
+  resultado = std::move(r);
   entrega = Fuente(g_idle_add(
       +[](gpointer yo) -> gboolean {
         auto* o = static_cast<Obra*>(yo);
@@ -184,137 +158,55 @@ void Imprenta::Obra::acaba(std::optional<std::string> pdf) {
       this));
 }
 
-gboolean Imprenta::Obra::decide(WebKitWebView*, WebKitPolicyDecision* d, WebKitPolicyDecisionType t,
-                                gpointer yo) {
-  auto* o = static_cast<Obra*>(yo);
-  if (t == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
-    webkit_policy_decision_use(d);
-  } else if (t == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && !o->navegada) {
-    o->navegada = true;  // the document itself
-    webkit_policy_decision_use(d);
-  } else {
-    webkit_policy_decision_ignore(d);
-  }
-  return TRUE;
-}
-
-void Imprenta::Obra::cambio(WebKitWebView*, WebKitLoadEvent e, gpointer yo) {
-  auto* o = static_cast<Obra*>(yo);
-  if (e != WEBKIT_LOAD_FINISHED || o->acabada || o->cargada) return;
-  o->cargada = true;
-  o->mide();
-}
-
-gboolean Imprenta::Obra::fallo(WebKitWebView*, WebKitLoadEvent, gchar*, GError*, gpointer yo) {
-  auto* o = static_cast<Obra*>(yo);
-  // A refused navigation after ours is only that; before it, the document is lost.
-  if (!o->cargada) o->acaba(std::nullopt);
-  return TRUE;
-}
-
-void Imprenta::Obra::muerto(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer yo) {
-  static_cast<Obra*>(yo)->acaba(std::nullopt);
-}
-
-void Imprenta::Obra::mide() {
-  auto c = llamada.empieza([this](GObject* f, GAsyncResult* r) { medida(f, r); });
-  webkit_web_view_call_async_javascript_function(web, kMedida, -1, nullptr, "orvesta-imprenta",
-                                                 nullptr, c.cancelable, c.listo, c.dato);
-}
-
-void Imprenta::Obra::medida(GObject* fuente, GAsyncResult* r) {
-  Error error;
-  Objeto<JSCValue> valor = toma(webkit_web_view_call_async_javascript_function_finish(
-      WEBKIT_WEB_VIEW(fuente), r, fuera(error)));
-  double cuerpo = 0, todo = 0;
-  if (valor && jsc_value_is_array(valor.get())) {
-    cuerpo = numero(valor.get(), 0);
-    todo = numero(valor.get(), 1);
-  }
-  // A failed or odd measure is no failure: the page is then A4.
-  if (!std::isfinite(cuerpo)) cuerpo = 0;
-  if (!std::isfinite(todo)) todo = 0;
-  // The body's height leaves out where the body starts: its margins, and a first child's margin
-  // that collapses through it. Measured alone it cuts the last line off every document with a
-  // margin, so the page is as tall as the whole document when that is taller.
-  alto = std::max({std::ceil(cuerpo), std::ceil(todo), double{kAltoMinimo}});
-  // Print layout is not screen layout: a paper exactly as tall as the document spills its last
-  // pixel onto a second page, so the paper is a little taller; the last step cuts it to size.
-  papel = alto + 2;
-  if (alto > Imprenta::kAltoMaximo) return acaba(std::nullopt);
-  imprime();
-}
-
-void Imprenta::Obra::imprime() {
-  if (carpeta.empty()) {
+// The whole document, then the end of the helper's input.
+void Imprenta::Obra::escribe() {
+  GOutputStream* entrada = g_subprocess_get_stdin_pipe(ayudante.get());
+  auto c = llamada.empieza([this](GObject* fuente, GAsyncResult* r) {
     Error error;
-    Propio<gchar> hecha(g_dir_make_tmp("orvesta-imprenta-XXXXXX", fuera(error)));
-    if (!hecha) return acaba(std::nullopt);
-    carpeta = hecha.get();
-  }
-  Propio<gchar> uri(g_filename_to_uri((carpeta + "/hoja.pdf").c_str(), nullptr, nullptr));
-  if (!uri) return acaba(std::nullopt);
-
-  Objeto<GtkPrintSettings> ajustes = toma(gtk_print_settings_new());
-  // GTK's file printer, under the name it has in the user's language.
-  gtk_print_settings_set_printer(ajustes.get(), g_dgettext("gtk30", "Print to File"));
-  gtk_print_settings_set(ajustes.get(), GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "pdf");
-  gtk_print_settings_set(ajustes.get(), GTK_PRINT_SETTINGS_OUTPUT_URI, uri.get());
-
-  GtkPaperSize* papelGtk = gtk_paper_size_new_custom("orvesta", "Orvesta", kAncho * kPuntosImpresos,
-                                                     papel * kPuntosImpresos, GTK_UNIT_POINTS);
-  Objeto<GtkPageSetup> pagina = toma(gtk_page_setup_new());
-  gtk_page_setup_set_paper_size(pagina.get(), papelGtk);
-  gtk_paper_size_free(papelGtk);
-  gtk_page_setup_set_orientation(pagina.get(), GTK_PAGE_ORIENTATION_PORTRAIT);
-  gtk_page_setup_set_top_margin(pagina.get(), 0, GTK_UNIT_POINTS);
-  gtk_page_setup_set_bottom_margin(pagina.get(), 0, GTK_UNIT_POINTS);
-  gtk_page_setup_set_left_margin(pagina.get(), 0, GTK_UNIT_POINTS);
-  gtk_page_setup_set_right_margin(pagina.get(), 0, GTK_UNIT_POINTS);
-
-  if (impresion) g_signal_handlers_disconnect_by_data(impresion.get(), this);
-  impresion = toma(webkit_print_operation_new(web));
-  webkit_print_operation_set_print_settings(impresion.get(), ajustes.get());
-  webkit_print_operation_set_page_setup(impresion.get(), pagina.get());
-  g_signal_connect(impresion.get(), "finished", G_CALLBACK(+[](WebKitPrintOperation*, gpointer yo) {
-                     static_cast<Obra*>(yo)->impresa();
-                   }),
-                   this);
-  g_signal_connect(impresion.get(), "failed",
-                   G_CALLBACK(+[](WebKitPrintOperation*, GError*, gpointer yo) {
-                     static_cast<Obra*>(yo)->acaba(std::nullopt);
-                   }),
-                   this);
-  webkit_print_operation_print(impresion.get());
+    if (!g_output_stream_write_all_finish(G_OUTPUT_STREAM(fuente), r, nullptr, fuera(error)))
+      return acaba(std::nullopt);  // the helper is gone
+    documento = {};
+    g_output_stream_close(G_OUTPUT_STREAM(fuente), nullptr, nullptr);  // a pipe: never waits
+  });
+  g_output_stream_write_all_async(entrada, documento.data(), documento.size(), G_PRIORITY_DEFAULT,
+                                  c.cancelable, c.listo, c.dato);
 }
 
-void Imprenta::Obra::impresa() {
-  if (acabada) return;  // "failed" came first; "finished" follows it
-  std::string pdf;
-  try {
-    pdf = archivo::leeTodo(carpeta + "/hoja.pdf");
-  } catch (const std::system_error&) {
-    return acaba(std::nullopt);
-  }
-  const int n = hoja::paginas(pdf);
-  if (n > 1 && !reintentada) {
-    // The print layout came out taller than the screen's: once more on paper for all of it.
-    // Not from inside the print operation's own signal, which the new one replaces.
-    reintentada = true;
-    papel *= n;
-    otra = Fuente(g_idle_add(
-        +[](gpointer yo) -> gboolean {
-          auto* o = static_cast<Obra*>(yo);
-          o->otra.olvida();
-          o->imprime();
-          return G_SOURCE_REMOVE;
-        },
-        this));
-    return;
-  }
-  // The engine rounds its page's size to whole points, so the page's width does not give the
-  // scale: its content is laid out at exactly kPuntosImpresos points per pixel.
-  acaba(hoja::redibuja(pdf, kAncho * kEscala, alto * kEscala, kEscala / kPuntosImpresos));
+void Imprenta::Obra::lee() {
+  GInputStream* salidaAyudante = g_subprocess_get_stdout_pipe(ayudante.get());
+  auto c = llamada.empieza([this](GObject* fuente, GAsyncResult* r) {
+    Error error;
+    Bytes trozo(g_input_stream_read_bytes_finish(G_INPUT_STREAM(fuente), r, fuera(error)));
+    if (!trozo) return acaba(std::nullopt);
+    gsize n = 0;
+    const auto* datos = static_cast<const char*>(g_bytes_get_data(trozo.get(), &n));
+    if (n == 0) {
+      leida = true;
+      return decide();
+    }
+    if (pdf.size() + n > kPdfMaximo) return acaba(std::nullopt);
+    pdf.append(datos, n);
+    lee();
+  });
+  g_input_stream_read_bytes_async(salidaAyudante, kTrozo, G_PRIORITY_DEFAULT, c.cancelable, c.listo,
+                                  c.dato);
+}
+
+void Imprenta::Obra::espera() {
+  auto c = llamada.empieza([this](GObject* fuente, GAsyncResult* r) {
+    if (!g_subprocess_wait_finish(G_SUBPROCESS(fuente), r, nullptr)) return acaba(std::nullopt);
+    salida = true;
+    decide();
+  });
+  g_subprocess_wait_async(ayudante.get(), c.cancelable, c.listo, c.dato);
+}
+
+// Once the helper has ended and all it wrote is read: a PDF only from a helper that ended well
+// and wrote one of exactly one page.
+void Imprenta::Obra::decide() {
+  if (!leida || !salida) return;
+  const bool bien = g_subprocess_get_successful(ayudante.get()) && hoja::paginas(pdf) == 1;
+  acaba(bien ? std::optional<std::string>(std::move(pdf)) : std::nullopt);
 }
 
 Imprenta::Imprenta(std::string_view html, Fin fin)

@@ -17,9 +17,15 @@ namespace orvesta {
 // The document runs none of its own scripts, loads nothing but data: addresses and follows no
 // navigation: it holds the user's texts, not the program's.
 //
+// The drawing runs in a helper program of its own (render/ayudante), which holds WebKit: a web
+// process that dies at any moment, or anything else WebKit aborts on, ends the helper and never
+// the host. The document goes to it on a pipe.
+//
 // Work starts at construction and ends with `fin`, called exactly once on the main loop: the PDF
-// bytes, or nothing when the document could not be laid out or printed whole on one page. A
-// renderer destroyed before then stops and never calls `fin`. Needs GTK initialised.
+// bytes, or nothing when the document could not be laid out or printed whole on one page, when
+// the helper could not start, died or gave no PDF, or when kPlazoSegundos went by first. A
+// renderer destroyed before then ends its helper and never calls `fin`. Everything runs on the
+// main loop and nothing waits for the helper.
 class Imprenta {
  public:
   using Fin = std::function<void(std::optional<std::string> pdf)>;

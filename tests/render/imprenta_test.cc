@@ -2,7 +2,6 @@
 
 #include <gio/gio.h>
 #include <glib/gstdio.h>
-#include <gtk/gtk.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,63 +18,14 @@
 #include "platform/gobjeto.h"
 #include "render/hoja.h"
 #include "tests/render/pdf.h"
+#include "tests/render/prueba_imprenta.h"
 
 namespace orvesta {
 namespace {
-using Reloj = std::chrono::steady_clock;
-
-class ImprentaTest : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    // WebKit's sandbox cannot start as root (CI runs as root).
-    if (::geteuid() == 0) ::setenv("WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS", "1", 1);
-    ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "no display";
-  }
-
-  // Spins the main loop until `listo`, for at most a minute.
-  template <typename F>
-  static bool gira(F listo, std::chrono::seconds plazo = std::chrono::seconds(60)) {
-    const auto fin = Reloj::now() + plazo;
-    while (!listo() && Reloj::now() < fin) g_main_context_iteration(nullptr, TRUE);
-    return listo();
-  }
-
-  struct Resultado {
-    int llamadas = 0;
-    std::optional<std::string> pdf;
-  };
-
-  // Renders and waits for the one call of `fin`.
-  static Resultado dibuja(const std::string& html,
-                          const std::filesystem::path& fuente = ORVESTA_FUENTE_WOFF2) {
-    auto r = std::make_shared<Resultado>();
-    Imprenta imprenta(
-        html,
-        [r](std::optional<std::string> pdf) {
-          ++r->llamadas;
-          r->pdf = std::move(pdf);
-        },
-        fuente);
-    EXPECT_TRUE(gira([&] { return r->llamadas > 0; })) << "fin never came";
-    // A second call would come from the same main loop: let it run a little.
-    for (int i = 0; i < 50; ++i) g_main_context_iteration(nullptr, FALSE);
-    return *r;
-  }
-
-  static prueba::Pdf pdfDe(const Resultado& r) {
-    EXPECT_EQ(r.llamadas, 1);
-    EXPECT_TRUE(r.pdf.has_value()) << "no PDF";
-    if (!r.pdf) return {};
-    auto pdf = prueba::lee(*r.pdf);
-    EXPECT_TRUE(pdf.has_value()) << "not a PDF";
-    return pdf.value_or(prueba::Pdf{});
-  }
-};
-
-std::string documento(const std::string& estilo, const std::string& cuerpo) {
-  return "<!doctype html><html><head><meta charset=utf-8><style>" + estilo +
-         "</style></head><body>" + cuerpo + "</body></html>";
-}
+using prueba::documento;
+using prueba::gira;
+using prueba::ImprentaTest;
+using prueba::Reloj;
 
 TEST_F(ImprentaTest, UnaPaginaTanAltaComoElDocumento) {
   struct Caso {
