@@ -1,28 +1,25 @@
 #include "render/imprenta.h"
 
 #include <gio/gio.h>
-#include <signal.h>
-#include <sys/prctl.h>
-#include <unistd.h>
 
-#include <cstdlib>
+#include <memory>
 #include <system_error>
 #include <utility>
 
 #include "platform/archivo.h"
 #include "platform/gobjeto.h"
 #include "platform/llamada.h"
+#include "render/ayudante/trama.h"
 #include "render/hoja.h"
-#include "render/programa.h"
+#include "render/taller.h"
 #include "store/recursos.h"
 
 namespace orvesta {
 namespace {
 
 constexpr char kMarca[] = "FUENTE";
-// More than any PDF of a document the page composes: a helper that writes on and on is wrong.
-constexpr gsize kPdfMaximo = gsize{1} << 30;
-constexpr gsize kTrozo = 1 << 16;
+// More than any PDF of a document the page composes: a helper that claims more is wrong.
+constexpr trama::Largo kPdfMaximo = trama::Largo{1} << 28;
 
 std::string leeFuente(const std::filesystem::path& ruta) {
   try {
@@ -30,30 +27,6 @@ std::string leeFuente(const std::filesystem::path& ruta) {
   } catch (const std::system_error&) {
     return {};  // rendered with the system's fonts instead
   }
-}
-
-// A helper that dies while its document is on the way must not end the host: its pipe then
-// fails with EPIPE instead of raising SIGPIPE. GLib does the same for its sockets; a handler
-// somebody else installed is left alone.
-void sinSigpipe() {
-  struct sigaction actual {};
-  if (::sigaction(SIGPIPE, nullptr, &actual) == 0 && actual.sa_handler == SIG_DFL)
-    ::signal(SIGPIPE, SIG_IGN);
-}
-
-// In the helper, before it runs: it ends with the host, whatever way the host ends, and leads a
-// process group of its own, which WebKit's processes join.
-void preparaAyudante(gpointer) {
-  ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-  ::setpgid(0, 0);
-}
-
-// The helper and every process of its group: a web process that hangs before it ever speaks to
-// the helper would not notice the helper's end. Only while the helper is not yet reaped, when
-// its number still names its group.
-void termina(GSubprocess* ayudante) {
-  if (const char* id = g_subprocess_get_identifier(ayudante)) ::kill(-std::atoi(id), SIGKILL);
-  g_subprocess_force_exit(ayudante);
 }
 
 }  // namespace
@@ -74,77 +47,79 @@ std::string conFuente(std::string_view html, std::string_view fuente) {
   return salida;
 }
 
+// What an exchange with the helper reads and writes, owned by the calls in flight as much as by
+// the renderer: a call that is cancelled still finishes with its buffer alive.
+struct Trama {
+  trama::Largo cabecera = 0;  // the document's length
+  std::string documento;
+  GOutputVector partes[2];  // GIO works on them in place
+  unsigned char que = trama::kNada;
+  trama::Largo largo = 0;  // the PDF's length
+  std::string pdf;
+};
+
 struct Imprenta::Obra {
   Fin fin;
-  std::string documento;  // on its way to the helper
-  Objeto<GSubprocess> ayudante;
+  std::unique_ptr<Ayudante> ayudante;
+  bool deReposo = false;  // the helper had drawn before, and rested since
+  std::shared_ptr<Trama> trama = std::make_shared<Trama>();
   Llamada llamada;
   Fuente plazo, entrega;
-  std::string pdf;  // what the helper has written so far
   std::optional<std::string> resultado;
-  bool leida = false;   // the helper's output has ended
-  bool salida = false;  // the helper has ended
   bool acabada = false;
 
   Obra(std::string_view html, Fin f, const std::filesystem::path& fuente);
-  ~Obra();
+  ~Obra() { llamada.cancela(); }
 
   void acaba(std::optional<std::string> r);
+  void falla();
   void escribe();
-  void lee();
-  void espera();
-  void decide();
+  void leeQue();
+  void leeLargo();
+  void leePdf();
+
+  // Exactly `n` bytes of the answer into `destino`, then `sigue`; fewer is a helper gone.
+  template <typename Sigue>
+  void lee(void* destino, gsize n, Sigue sigue) {
+    auto c = llamada.empieza([this, n, t = trama, sigue](GObject* fuente, GAsyncResult* r) {
+      gsize leidos = 0;
+      if (!g_input_stream_read_all_finish(G_INPUT_STREAM(fuente), r, &leidos, nullptr) ||
+          leidos != n)
+        return falla();
+      sigue();
+    });
+    g_input_stream_read_all_async(ayudante->salida(), destino, n, G_PRIORITY_DEFAULT, c.cancelable,
+                                  c.listo, c.dato);
+  }
 };
 
 Imprenta::Obra::Obra(std::string_view html, Fin f, const std::filesystem::path& fuente)
-    : fin(std::move(f)), documento(conFuente(html, leeFuente(fuente))) {
+    : fin(std::move(f)) {
   plazo = Fuente(g_timeout_add_seconds(
       kPlazoSegundos,
       +[](gpointer yo) -> gboolean {
         auto* o = static_cast<Obra*>(yo);
         o->plazo.olvida();
-        o->acaba(std::nullopt);
+        o->falla();
         return G_SOURCE_REMOVE;
       },
       this));
-
-  const std::filesystem::path& programa = programa::ayudante();
-  if (programa.empty()) {
-    acaba(std::nullopt);
-    return;
-  }
-  sinSigpipe();
-  Objeto<GSubprocessLauncher> lanzador = toma(g_subprocess_launcher_new(
-      GSubprocessFlags(G_SUBPROCESS_FLAGS_STDIN_PIPE | G_SUBPROCESS_FLAGS_STDOUT_PIPE)));
-  g_subprocess_launcher_set_child_setup(lanzador.get(), &preparaAyudante, nullptr, nullptr);
-  // An off-screen view needs no accessibility bus.
-  g_subprocess_launcher_setenv(lanzador.get(), "NO_AT_BRIDGE", "1", TRUE);
-  const gchar* argv[] = {programa.c_str(), nullptr};
-  Error error;
-  ayudante = toma(g_subprocess_launcher_spawnv(lanzador.get(), argv, fuera(error)));
+  trama->documento = conFuente(html, leeFuente(fuente));
+  ayudante = Taller::uno().toma(&deReposo);
   if (!ayudante) {
-    g_debug("no se pudo lanzar %s: %s", programa.c_str(), error->message);
-    acaba(std::nullopt);
+    falla();
     return;
   }
   escribe();
-  lee();
-  espera();
 }
 
-Imprenta::Obra::~Obra() {
-  llamada.cancela();
-  if (ayudante) termina(ayudante.get());
-}
-
-// Ends the work once and ends the helper with it; `fin` runs from the main loop, so it may drop
-// the renderer.
+// Ends the work once; `fin` runs from the main loop, so it may drop the renderer. A helper
+// still held (it never answered, or the renderer goes first) ends with the renderer.
 void Imprenta::Obra::acaba(std::optional<std::string> r) {
   if (acabada) return;
   acabada = true;
   plazo.quita();
   llamada.cancela();
-  if (ayudante) termina(ayudante.get());
   resultado = std::move(r);
   entrega = Fuente(g_idle_add(
       +[](gpointer yo) -> gboolean {
@@ -158,55 +133,58 @@ void Imprenta::Obra::acaba(std::optional<std::string> r) {
       this));
 }
 
-// The whole document, then the end of the helper's input.
+// The helper died, hung or answered out of turn: it ends now, and the document with nothing.
+void Imprenta::Obra::falla() {
+  ayudante.reset();
+  acaba(std::nullopt);
+}
+
+// The document's length and the document.
 void Imprenta::Obra::escribe() {
-  GOutputStream* entrada = g_subprocess_get_stdin_pipe(ayudante.get());
-  auto c = llamada.empieza([this](GObject* fuente, GAsyncResult* r) {
-    Error error;
-    if (!g_output_stream_write_all_finish(G_OUTPUT_STREAM(fuente), r, nullptr, fuera(error)))
-      return acaba(std::nullopt);  // the helper is gone
-    documento = {};
-    g_output_stream_close(G_OUTPUT_STREAM(fuente), nullptr, nullptr);  // a pipe: never waits
-  });
-  g_output_stream_write_all_async(entrada, documento.data(), documento.size(), G_PRIORITY_DEFAULT,
-                                  c.cancelable, c.listo, c.dato);
-}
-
-void Imprenta::Obra::lee() {
-  GInputStream* salidaAyudante = g_subprocess_get_stdout_pipe(ayudante.get());
-  auto c = llamada.empieza([this](GObject* fuente, GAsyncResult* r) {
-    Error error;
-    Bytes trozo(g_input_stream_read_bytes_finish(G_INPUT_STREAM(fuente), r, fuera(error)));
-    if (!trozo) return acaba(std::nullopt);
-    gsize n = 0;
-    const auto* datos = static_cast<const char*>(g_bytes_get_data(trozo.get(), &n));
-    if (n == 0) {
-      leida = true;
-      return decide();
+  trama->cabecera = trama->documento.size();
+  trama->partes[0] = {&trama->cabecera, sizeof trama->cabecera};
+  trama->partes[1] = {trama->documento.data(), trama->documento.size()};
+  auto c = llamada.empieza([this, t = trama](GObject* fuente, GAsyncResult* r) {
+    if (g_output_stream_writev_all_finish(G_OUTPUT_STREAM(fuente), r, nullptr, nullptr)) {
+      t->documento = {};
+      return leeQue();  // it answers once it has the whole document
     }
-    if (pdf.size() + n > kPdfMaximo) return acaba(std::nullopt);
-    pdf.append(datos, n);
-    lee();
+    if (!deReposo) return falla();
+    // It died at rest, before it could take this document: a new one takes it instead.
+    deReposo = false;
+    llamada.cancela();
+    ayudante = Ayudante::lanza();
+    if (!ayudante) return falla();
+    escribe();
   });
-  g_input_stream_read_bytes_async(salidaAyudante, kTrozo, G_PRIORITY_DEFAULT, c.cancelable, c.listo,
-                                  c.dato);
+  g_output_stream_writev_all_async(ayudante->entrada(), trama->partes, G_N_ELEMENTS(trama->partes),
+                                   G_PRIORITY_DEFAULT, c.cancelable, c.listo, c.dato);
 }
 
-void Imprenta::Obra::espera() {
-  auto c = llamada.empieza([this](GObject* fuente, GAsyncResult* r) {
-    if (!g_subprocess_wait_finish(G_SUBPROCESS(fuente), r, nullptr)) return acaba(std::nullopt);
-    salida = true;
-    decide();
+void Imprenta::Obra::leeQue() {
+  lee(&trama->que, 1, [this] {
+    if (trama->que == trama::kPdf) return leeLargo();
+    if (trama->que != trama::kNada) return falla();
+    Taller::uno().devuelve(std::move(ayudante));  // it could not draw this one, and is well
+    acaba(std::nullopt);
   });
-  g_subprocess_wait_async(ayudante.get(), c.cancelable, c.listo, c.dato);
 }
 
-// Once the helper has ended and all it wrote is read: a PDF only from a helper that ended well
-// and wrote one of exactly one page.
-void Imprenta::Obra::decide() {
-  if (!leida || !salida) return;
-  const bool bien = g_subprocess_get_successful(ayudante.get()) && hoja::paginas(pdf) == 1;
-  acaba(bien ? std::optional<std::string>(std::move(pdf)) : std::nullopt);
+void Imprenta::Obra::leeLargo() {
+  lee(&trama->largo, sizeof trama->largo, [this] {
+    if (trama->largo > kPdfMaximo) return falla();
+    trama->pdf.resize(trama->largo);
+    leePdf();
+  });
+}
+
+// A PDF only of exactly one page.
+void Imprenta::Obra::leePdf() {
+  lee(trama->pdf.data(), trama->pdf.size(), [this] {
+    if (hoja::paginas(trama->pdf) != 1) return falla();
+    Taller::uno().devuelve(std::move(ayudante));
+    acaba(std::move(trama->pdf));
+  });
 }
 
 Imprenta::Imprenta(std::string_view html, Fin fin)

@@ -19,7 +19,8 @@ namespace orvesta {
 //
 // The drawing runs in a helper program of its own (render/ayudante), which holds WebKit: a web
 // process that dies at any moment, or anything else WebKit aborts on, ends the helper and never
-// the host. The document goes to it on a pipe.
+// the host. The document goes to it on a pipe. A helper that has drawn a document waits a while
+// for the next one (render/taller.h).
 //
 // Work starts at construction and ends with `fin`, called exactly once on the main loop: the PDF
 // bytes, or nothing when the document could not be laid out or printed whole on one page, when

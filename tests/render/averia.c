@@ -3,8 +3,8 @@
 // is a file there:
 //   mata-<program>    the next <program> to start is killed at once, before it does anything
 //   cuelga-<program>  the next <program> to start hangs before it does anything
-//   basura-<program>  the next <program> to start reads its input, writes a few bytes that are
-//                     no PDF and ends well
+//   basura-<program>  the next <program> to start takes one document as the helper does and
+//                     answers it, in the helper's form, with a few bytes that are no PDF
 //   sin-politica      the web views made meanwhile have no content security policy
 //   con-guiones       the web views made meanwhile run the document's own scripts
 // A <program> fault is taken by the one process that removes its file first. Without its files
@@ -15,6 +15,7 @@
 #include <limits.h>
 #include <signal.h>
 #include <stdarg.h>
+#include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -36,6 +37,17 @@ static int toma(const char* tipo, const char* programa) {
   return unlink(ruta) == 0;
 }
 
+static int leeTodo(void* destino, size_t n) {
+  char* p = destino;
+  while (n > 0) {
+    const ssize_t leidos = read(STDIN_FILENO, p, n);
+    if (leidos <= 0) return 0;
+    p += leidos;
+    n -= (size_t)leidos;
+  }
+  return 1;
+}
+
 __attribute__((constructor)) static void alNacer(void) {
   if (!getenv("ORVESTA_AVERIAS")) return;
   char ejecutable[PATH_MAX];
@@ -48,12 +60,21 @@ __attribute__((constructor)) static void alNacer(void) {
   if (toma("cuelga", programa))
     for (;;) pause();
   if (toma("basura", programa)) {
-    char trozo[4096];
-    while (read(STDIN_FILENO, trozo, sizeof trozo) > 0) {
+    // render/ayudante/trama.h: a length and the document in; a mark, a length and the PDF out.
+    uint64_t largo = 0;
+    if (!leeTodo(&largo, sizeof largo)) _exit(1);
+    for (char trozo[4096]; largo > 0;) {
+      const size_t n = largo < sizeof trozo ? (size_t)largo : sizeof trozo;
+      if (!leeTodo(trozo, n)) _exit(1);
+      largo -= n;
     }
     static const char kBasura[] = "%PDF-1.5 nada";
-    if (write(STDOUT_FILENO, kBasura, sizeof kBasura - 1) < 0) _exit(1);
-    _exit(0);
+    const unsigned char pdf = 1;
+    const uint64_t suyo = sizeof kBasura - 1;
+    if (write(STDOUT_FILENO, &pdf, 1) != 1 || write(STDOUT_FILENO, &suyo, sizeof suyo) < 0 ||
+        write(STDOUT_FILENO, kBasura, suyo) < 0)
+      _exit(1);
+    for (;;) pause();  // as a helper at rest
   }
 }
 

@@ -1,13 +1,22 @@
 // The renderer's helper at its worst: killed at its start, its web process or network process
 // killed at theirs, a helper that hangs or writes no PDF, and a renderer dropped half way. The
 // host (this process) lives on, answers nothing once, leaves no process of the drawing behind
-// and draws the next document as ever.
+// and draws the next document as ever. And the helper at rest between two documents.
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "render/imprenta.h"
+#include "render/taller.h"
 #include "tests/render/prueba_imprenta.h"
 
 namespace orvesta {
@@ -43,12 +52,18 @@ TEST_F(ImprentaTest, UnProcesoQueMuereAlNacerNoSeLlevaAlPrograma) {
       {"mata-orvesta-imprenta", documentoGrande()},
       {"basura-orvesta-imprenta", documento("", "<p>Hola</p>")},
   };
+  int tomadas = 0;
   for (const auto& c : casos) {
     SCOPED_TRACE(c.averia);
+    sinAyudanteEnReposo();
     averia(c.averia);
     const Resultado r = dibuja(c.html);
-    if (sigue(c.averia))
-      GTEST_SKIP() << "the process never loaded the test's faults (a sandbox that hides them?)";
+    if (sigue(c.averia)) {
+      // The process never loaded the test's faults: a sandbox that hides them from it?
+      std::cerr << "not laid: " << c.averia << "\n";
+      continue;
+    }
+    ++tomadas;
     EXPECT_EQ(r.llamadas, 1);
     EXPECT_FALSE(r.pdf);
     EXPECT_TRUE(gira([] { return prueba::descendientes().empty(); }, 10s))
@@ -57,11 +72,13 @@ TEST_F(ImprentaTest, UnProcesoQueMuereAlNacerNoSeLlevaAlPrograma) {
     const auto pdf = pdfDe(dibuja(documento("", "<p>Después</p>")));
     EXPECT_NE(pdf.texto.find("Después"), std::string::npos);
   }
+  if (tomadas == 0) GTEST_SKIP() << "no process loaded the test's faults";
 }
 
 TEST_F(ImprentaTest, UnaImprentaQueSeVaAcabaConSuAyudanteYNoLlamaNunca) {
   // The web process hangs before it ever speaks to the helper, which waits for it: the drawing is
   // stuck, its processes still there.
+  sinAyudanteEnReposo();
   averia("cuelga-WebKitWebProcess");
   int llamadas = 0;
   std::vector<Proceso> suyos;
@@ -85,6 +102,7 @@ TEST_F(ImprentaTest, UnaImprentaQueSeVaAcabaConSuAyudanteYNoLlamaNunca) {
 }
 
 TEST_F(ImprentaTest, UnAyudanteQueNoAcabaSeCortaAlPlazo) {
+  sinAyudanteEnReposo();
   averia("cuelga-orvesta-imprenta");
   const auto empieza = prueba::Reloj::now();
   Resultado r;
@@ -106,6 +124,56 @@ TEST_F(ImprentaTest, UnAyudanteQueNoAcabaSeCortaAlPlazo) {
   EXPECT_EQ(r.llamadas, 1);
   EXPECT_FALSE(r.pdf);
   EXPECT_TRUE(gira([&] { return !algunoVivo(suyos); }, 10s)) << "the helper is left";
+}
+
+TEST_F(ImprentaTest, ElSiguienteDocumentoLoDibujaElAyudanteQueDescansa) {
+  pdfDe(dibuja(documento("", "<p>Uno</p>")));
+  const auto antes = prueba::ayudantes();
+  ASSERT_EQ(antes.size(), 1u) << "no helper at rest";
+  const auto pdf = pdfDe(dibuja(documento("", "<p>Dos</p>")));
+  EXPECT_NE(pdf.texto.find("Dos"), std::string::npos);
+  const auto despues = prueba::ayudantes();
+  ASSERT_EQ(despues.size(), 1u);
+  EXPECT_EQ(despues[0].pid, antes[0].pid);
+  EXPECT_EQ(despues[0].inicio, antes[0].inicio);
+}
+
+TEST_F(ImprentaTest, UnAyudanteQueMuereEnReposoNoSeLlevaElSiguienteDocumento) {
+  pdfDe(dibuja(documento("", "<p>Uno</p>")));
+  const auto suyos = prueba::descendientes();
+  ASSERT_FALSE(suyos.empty()) << "no helper at rest";
+  // Killed, and gone with every thread (its pipes close with the last one), while the main loop
+  // is left alone: the renderer cannot have seen it go.
+  for (const auto& p : suyos) ::kill(p.pid, SIGKILL);
+  auto ido = [](const Proceso& p) {
+    const std::string tareas = "/proc/" + std::to_string(p.pid) + "/task";
+    std::error_code ec;
+    for (const auto& t : std::filesystem::directory_iterator(tareas, ec)) {
+      std::ifstream f(t.path() / "stat");
+      std::string linea;
+      std::getline(f, linea);
+      const size_t cierra = linea.rfind(')');
+      if (cierra != std::string::npos && cierra + 2 < linea.size() && linea[cierra + 2] != 'Z' &&
+          linea[cierra + 2] != 'X')
+        return false;
+    }
+    return true;
+  };
+  while (!std::all_of(suyos.begin(), suyos.end(), ido)) ::usleep(1000);
+  const auto pdf = pdfDe(dibuja(documento("", "<p>Dos</p>")));
+  EXPECT_NE(pdf.texto.find("Dos"), std::string::npos);
+}
+
+TEST_F(ImprentaTest, UnAyudanteEnReposoSeVaAlRato) {
+  const auto empieza = prueba::Reloj::now();
+  pdfDe(dibuja(documento("", "<p>Uno</p>")));
+  const auto suyos = prueba::descendientes();
+  ASSERT_FALSE(suyos.empty()) << "no helper at rest";
+  EXPECT_TRUE(
+      gira([&] { return !algunoVivo(suyos); }, std::chrono::seconds(Taller::kReposoSegundos + 30)))
+      << "the helper at rest, or a process of it, is left";
+  // A timer in whole seconds may fire up to a second early.
+  EXPECT_GE(prueba::Reloj::now() - empieza, std::chrono::seconds(Taller::kReposoSegundos - 1));
 }
 
 }  // namespace

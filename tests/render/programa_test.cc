@@ -20,17 +20,15 @@ TEST(Programa, ElAyudanteEsElDelArbolDondeCorreElPrograma) {
       {"/opt/o/bin/orvesta", std::string("/opt/o/") + ORVESTA_AYUDANTE_INSTALADO},
       // Beside the build tree is not in it; and an installed program never looks there, even
       // when nothing is installed beside it.
-      {"/c/orvesta/build-2/bin/orvesta", std::string("/c/orvesta/build-2/") +
-                                             ORVESTA_AYUDANTE_INSTALADO},
+      {"/c/orvesta/build-2/bin/orvesta",
+       std::string("/c/orvesta/build-2/") + ORVESTA_AYUDANTE_INSTALADO},
   };
   for (const auto& c : casos)
     EXPECT_EQ(programa::ayudanteDe(c.ejecutable, construccion, construido), c.ayudante)
         << c.ejecutable;
 }
 
-TEST(Programa, ElDeEstaPruebaEsElConstruido) {
-  EXPECT_EQ(programa::ayudante(), ORVESTA_AYUDANTE);
-}
+TEST(Programa, ElDeEstaPruebaEsElConstruido) { EXPECT_EQ(programa::ayudante(), ORVESTA_AYUDANTE); }
 
 }  // namespace
 }  // namespace orvesta

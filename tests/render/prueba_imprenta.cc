@@ -82,6 +82,13 @@ std::vector<Proceso> descendientes() {
   return salida;
 }
 
+std::vector<Proceso> ayudantes() {
+  std::vector<Proceso> salida;
+  for (auto& p : descendientes())
+    if (std::string("orvesta-imprenta").starts_with(p.nombre)) salida.push_back(p);
+  return salida;
+}
+
 void ImprentaTest::SetUpTestSuite() {
   ASSERT_TRUE(g_getenv("DISPLAY") || g_getenv("WAYLAND_DISPLAY")) << "no display";
   // WebKit's sandbox cannot start as root (CI runs as root).
@@ -107,10 +114,25 @@ void ImprentaTest::SetUpTestSuite() {
 }
 
 void ImprentaTest::TearDown() {
-  // A test that failed leaves nothing running for the next.
-  for (const auto& p : descendientes()) ::kill(p.pid, SIGKILL);
+  // A test that failed leaves nothing running for the next; nor does one that passed, whose
+  // helper would otherwise rest into the next test.
+  sinAyudanteEnReposo();
   std::error_code ec;
   for (const auto& f : fs::directory_iterator(averias_, ec)) fs::remove(f.path(), ec);
+}
+
+void ImprentaTest::sinAyudanteEnReposo() {
+  const auto todos = descendientes();
+  for (const auto& p : todos) ::kill(p.pid, SIGKILL);
+  EXPECT_TRUE(gira(
+      [&] {
+        for (const auto& p : todos)
+          if (p.vivo()) return false;
+        return true;
+      },
+      std::chrono::seconds(10)));
+  // The renderer learns of its helper's end on the main loop.
+  giraDurante(std::chrono::milliseconds(300));
 }
 
 void ImprentaTest::averia(const std::string& cual) { std::ofstream(averias_ / cual).flush(); }

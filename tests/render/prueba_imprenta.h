@@ -48,6 +48,8 @@ struct Proceso {
 
 // The processes this one started, and what they started in turn, as they are now.
 std::vector<Proceso> descendientes();
+// Those of them that are renderer's helpers.
+std::vector<Proceso> ayudantes();
 
 class ImprentaTest : public ::testing::Test {
  protected:
@@ -69,6 +71,9 @@ class ImprentaTest : public ::testing::Test {
   static void averia(const std::string& cual);
   // Whether a fault for one program is still there, untaken.
   static bool sigue(const std::string& cual);
+  // Ends the helper at rest, if one is, so that the next document starts a new one (which the
+  // faults laid for a program's start then reach). Only while nothing is being drawn.
+  static void sinAyudanteEnReposo();
 
  private:
   static std::filesystem::path averias_;
