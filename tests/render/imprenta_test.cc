@@ -212,6 +212,13 @@ TEST_F(ImprentaTest, ElDocumentoMasAltoSeAbreEnLosVisoresYUnoMasAltoNoSale) {
   EXPECT_FALSE(mas.pdf);
 }
 
+TEST_F(ImprentaTest, UnNuloNoCortaElDocumento) {
+  const std::string nulo(1, '\0');
+  const auto pdf = pdfDe(dibuja(documento("", "<p>Antes</p>" + nulo + "<p>Después</p>")));
+  EXPECT_NE(pdf.texto.find("Antes"), std::string::npos) << pdf.texto;
+  EXPECT_NE(pdf.texto.find("Después"), std::string::npos) << pdf.texto;
+}
+
 TEST_F(ImprentaTest, LosGuionesDelDocumentoNoCorren) {
   const auto pdf =
       pdfDe(dibuja(documento("",
