@@ -112,9 +112,14 @@ Dibujo::Obra::Obra(std::string_view documento, Fin f) : fin(std::move(f)) {
   g_signal_connect(web, "load-failed", G_CALLBACK(&Obra::fallo), this);
   g_signal_connect(web, "web-process-terminated", G_CALLBACK(&Obra::muerto), this);
 
-  // With its length: a NUL inside the document is the engine's to read, not the end of it.
-  Bytes bytes(g_bytes_new(documento.data(), documento.size()));
-  webkit_web_view_load_bytes(web, bytes.get(), "text/html", "UTF-8", nullptr);
+  // With its length: a NUL inside the document is the engine's to read, not the end of it. The
+  // engine never ends a load of no bytes at all, so an empty document goes as the empty text.
+  if (documento.empty()) {
+    webkit_web_view_load_html(web, "", nullptr);
+  } else {
+    Bytes bytes(g_bytes_new(documento.data(), documento.size()));
+    webkit_web_view_load_bytes(web, bytes.get(), "text/html", "UTF-8", nullptr);
+  }
 }
 
 Dibujo::Obra::~Obra() {
