@@ -43,14 +43,37 @@ constexpr char kMedida[] =
     "return [document.body ? document.body.scrollHeight : 0,"
     "        document.documentElement.scrollHeight];";
 
-// The helper's one web context: ephemeral, without extensions.
+// The helper's one web context: ephemeral, without extensions, and with no proxy to look up.
 WebKitWebContext* contexto() {
   static WebKitWebContext* c = [] {
     WebKitWebContext* nuevo = webkit_web_context_new_ephemeral();
     webkit_web_context_set_cache_model(nuevo, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+    webkit_website_data_manager_set_network_proxy_settings(
+        webkit_web_context_get_website_data_manager(nuevo), WEBKIT_NETWORK_PROXY_MODE_NO_PROXY,
+        nullptr);
     return nuevo;
   }();
   return c;
+}
+
+// What the engine does on a document's word without fetching it, which the content security
+// policy therefore never sees: connections opened ahead, names looked up ahead, early fetches.
+constexpr const char* kAdelantos[] = {"LinkPreconnect", "LinkPreconnectEarlyHints",
+                                      "LinkDNSPrefetch", "LinkPrefetch", "LinkPreload"};
+
+// The document's scripts stay off; the host's own measure still runs. Nothing is fetched ahead.
+Objeto<WebKitSettings> ajustes() {
+  Objeto<WebKitSettings> a = toma(webkit_settings_new_with_settings(
+      "enable-javascript-markup", FALSE, "print-backgrounds", TRUE, nullptr));
+  WebKitFeatureList* todas = webkit_settings_get_all_features();
+  for (gsize i = 0; i < webkit_feature_list_get_length(todas); ++i) {
+    WebKitFeature* f = webkit_feature_list_get(todas, i);
+    for (const char* adelanto : kAdelantos)
+      if (g_str_equal(webkit_feature_get_identifier(f), adelanto))
+        webkit_settings_set_feature_enabled(a.get(), f, FALSE);
+  }
+  webkit_feature_list_unref(todas);
+  return a;
 }
 
 double numero(JSCValue* lista, guint i) {
@@ -93,13 +116,11 @@ struct Dibujo::Obra {
 };
 
 Dibujo::Obra::Obra(std::string_view documento, Fin f) : fin(std::move(f)) {
-  // The document's scripts stay off; the host's own measure still runs.
-  Objeto<WebKitSettings> ajustes = toma(webkit_settings_new_with_settings(
-      "enable-javascript-markup", FALSE, "print-backgrounds", TRUE, nullptr));
+  Objeto<WebKitSettings> suyos = ajustes();
   Objeto<WebKitUserContentManager> contenido = toma(webkit_user_content_manager_new());
 
   web = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", contexto(), "settings",
-                                     ajustes.get(), "user-content-manager", contenido.get(),
+                                     suyos.get(), "user-content-manager", contenido.get(),
                                      "default-content-security-policy", kPolitica, nullptr));
   ventana = gtk_offscreen_window_new();
   gtk_window_set_default_size(GTK_WINDOW(ventana), kAncho, kAltoMinimo);
