@@ -219,17 +219,45 @@ TEST_F(ImprentaTest, UnNuloNoCortaElDocumento) {
   EXPECT_NE(pdf.texto.find("Después"), std::string::npos) << pdf.texto;
 }
 
+// The document's own scripts, each of its ways: a script element, an event handler.
+std::string conGuiones() {
+  return documento("",
+                   "<p id=t>Texto original</p>"
+                   "<script>document.getElementById('t').textContent = 'Cambiado';"
+                   "document.body.style.height = '5000px'</script>"
+                   "<img src='data:,' onerror=\"document.body.append('Del error')\">");
+}
+
 TEST_F(ImprentaTest, LosGuionesDelDocumentoNoCorren) {
-  const auto pdf =
-      pdfDe(dibuja(documento("",
-                             "<p id=t>Texto original</p>"
-                             "<script>document.getElementById('t').textContent = 'Cambiado';"
-                             "document.body.style.height = '5000px'</script>"
-                             "<img src='data:,' onerror=\"document.body.append('Del error')\">")));
+  const auto pdf = pdfDe(dibuja(conGuiones()));
   EXPECT_NE(pdf.texto.find("Texto original"), std::string::npos) << pdf.texto;
   EXPECT_EQ(pdf.texto.find("Cambiado"), std::string::npos);
   EXPECT_EQ(pdf.texto.find("Del error"), std::string::npos);
-  EXPECT_NEAR(pdf.alto, 841.5, 0.01);
+  EXPECT_NEAR(pdf.alto, 0.75 * 1122, 0.01);
+}
+
+TEST_F(ImprentaTest, CadaGuardaBastaSolaContraLosGuiones) {
+  // Two guards keep the document's scripts off: the view's settings and its content security
+  // policy. Each holds with the other one gone (tests/render/averia.c takes it from the view);
+  // with both gone the scripts run, so the faults do reach the view.
+  struct Caso {
+    const char* nombre;
+    std::vector<const char*> averias;
+    bool corren;
+  } casos[] = {
+      {"no policy: the settings alone", {"sin-politica"}, false},
+      {"scripts in the settings: the policy alone", {"con-guiones"}, false},
+      {"neither", {"sin-politica", "con-guiones"}, true},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    for (const char* a : c.averias) averia(a);
+    const auto pdf = pdfDe(dibuja(conGuiones()));
+    sinAverias();
+    EXPECT_EQ(pdf.texto.find("Cambiado") != std::string::npos, c.corren) << pdf.texto;
+    EXPECT_EQ(pdf.texto.find("Del error") != std::string::npos, c.corren) << pdf.texto;
+    EXPECT_EQ(pdf.texto.find("Texto original") != std::string::npos, !c.corren) << pdf.texto;
+  }
 }
 
 // A server on loopback that counts who knocks.

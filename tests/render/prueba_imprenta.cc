@@ -117,6 +117,10 @@ void ImprentaTest::TearDown() {
   // A test that failed leaves nothing running for the next; nor does one that passed, whose
   // helper would otherwise rest into the next test.
   sinAyudanteEnReposo();
+  sinAverias();
+}
+
+void ImprentaTest::sinAverias() {
   std::error_code ec;
   for (const auto& f : fs::directory_iterator(averias_, ec)) fs::remove(f.path(), ec);
 }

@@ -69,6 +69,8 @@ class ImprentaTest : public ::testing::Test {
 
   // Lays a fault (see averia.c) on the processes started from now on; TearDown lifts them all.
   static void averia(const std::string& cual);
+  // Lifts every fault laid.
+  static void sinAverias();
   // Whether a fault for one program is still there, untaken.
   static bool sigue(const std::string& cual);
   // Ends the helper at rest, if one is, so that the next document starts a new one (which the
