@@ -36,12 +36,48 @@ constexpr char kPolitica[] =
     "default-src 'none'; img-src data:; font-src data:; style-src data: 'unsafe-inline'; "
     "media-src data:; script-src 'none'; frame-src 'none'; form-action 'none'; base-uri 'none'";
 
-// The host's own measure, in a world of its own: the body's height, as the layout grew it once
-// the fonts were ready, and the whole document's, which also holds the body's margins.
-constexpr char kMedida[] =
-    "await document.fonts.ready;"
-    "return [document.body ? document.body.scrollHeight : 0,"
-    "        document.documentElement.scrollHeight];";
+// The PDF is the page as the screen lays it out, and printing would lay it out for paper. So no
+// break property has any say (a user sheet's !important outweighs the document's own), and
+// before the measure every style sheet is made to read as it reads on the screen now: each media
+// condition becomes "all" or "not all" as it matches here, and the rules for pages go.
+constexpr char kSinSaltos[] =
+    "*, *::before, *::after, *::marker {"
+    "  break-before: auto !important; break-after: auto !important;"
+    "  break-inside: auto !important; page-break-before: auto !important;"
+    "  page-break-after: auto !important; page-break-inside: auto !important; }";
+
+// The host's own measure, in a world of its own: the sheets made to read as on the screen, then
+// the body's height, as the layout grew it once the fonts were ready, and the whole document's,
+// which also holds the body's margins. The shadow roots it can see hold sheets too.
+constexpr char kMedida[] = R"js(
+const fija = (medios) => {
+  if (medios && medios.mediaText)
+    medios.mediaText = matchMedia(medios.mediaText).matches ? 'all' : 'not all';
+};
+const recorre = (reglas, duena) => {
+  for (let i = reglas.length - 1; i >= 0; --i) {
+    const r = reglas[i];
+    if (r instanceof CSSPageRule) { duena.deleteRule(i); continue; }
+    if (r instanceof CSSImportRule) { fija(r.media); if (r.styleSheet) hoja(r.styleSheet); continue; }
+    if (r instanceof CSSMediaRule) fija(r.media);
+    if (r.cssRules) recorre(r.cssRules, r);
+  }
+};
+const hoja = (h) => {
+  fija(h.media);
+  let reglas = null;
+  try { reglas = h.cssRules; } catch (e) {}
+  if (reglas) recorre(reglas, h);
+};
+const raices = [document];
+for (const e of document.querySelectorAll('*')) if (e.shadowRoot) raices.push(e.shadowRoot);
+for (const raiz of raices) {
+  for (const h of raiz.styleSheets) hoja(h);
+  for (const h of raiz.adoptedStyleSheets || []) hoja(h);
+}
+await document.fonts.ready;
+return [document.body ? document.body.scrollHeight : 0, document.documentElement.scrollHeight];
+)js";
 
 // The helper's one web context: ephemeral, without extensions, and with no proxy to look up.
 WebKitWebContext* contexto() {
@@ -118,6 +154,11 @@ struct Dibujo::Obra {
 Dibujo::Obra::Obra(std::string_view documento, Fin f) : fin(std::move(f)) {
   Objeto<WebKitSettings> suyos = ajustes();
   Objeto<WebKitUserContentManager> contenido = toma(webkit_user_content_manager_new());
+  WebKitUserStyleSheet* sinSaltos =
+      webkit_user_style_sheet_new(kSinSaltos, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+                                  WEBKIT_USER_STYLE_LEVEL_USER, nullptr, nullptr);
+  webkit_user_content_manager_add_style_sheet(contenido.get(), sinSaltos);
+  webkit_user_style_sheet_unref(sinSaltos);
 
   web = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", contexto(), "settings",
                                      suyos.get(), "user-content-manager", contenido.get(),
