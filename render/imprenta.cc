@@ -152,7 +152,6 @@ void Imprenta::Obra::escribe() {
     if (!deReposo) return falla();
     // It died at rest, before it could take this document: a new one takes it instead.
     deReposo = false;
-    llamada.cancela();
     ayudante = Ayudante::lanza();
     if (!ayudante) return falla();
     escribe();

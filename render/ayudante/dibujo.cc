@@ -48,7 +48,8 @@ constexpr char kSinSaltos[] =
 
 // The host's own measure, in a world of its own: the sheets made to read as on the screen, then
 // the body's height, as the layout grew it once the fonts were ready, and the whole document's,
-// which also holds the body's margins. The shadow roots it can see hold sheets too.
+// which also holds the body's margins. The shadow roots it can see hold sheets too; a sheet it
+// cannot read or change is left as it is, and the measure goes on.
 constexpr char kMedida[] = R"js(
 const fija = (medios) => {
   if (medios && medios.mediaText)
@@ -64,10 +65,7 @@ const recorre = (reglas, duena) => {
   }
 };
 const hoja = (h) => {
-  fija(h.media);
-  let reglas = null;
-  try { reglas = h.cssRules; } catch (e) {}
-  if (reglas) recorre(reglas, h);
+  try { fija(h.media); recorre(h.cssRules, h); } catch (e) {}  // a sheet it may not read
 };
 const raices = [document];
 for (const e of document.querySelectorAll('*')) if (e.shadowRoot) raices.push(e.shadowRoot);

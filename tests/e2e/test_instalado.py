@@ -2,6 +2,7 @@
 bridge's WebKit extension in the installed tree. With the Debian package installed
 (scripts/prueba-paquete), the same for the system-wide program."""
 
+import glob
 import json
 import os
 import re
@@ -171,6 +172,12 @@ class Paquete(unittest.TestCase):
             extensiones = set().union(*(mapeados(p, "liborvesta_tovel.so") for p in web))
             self.assertEqual(len(extensiones), 1)
             self.assertTrue(extensiones.pop().startswith("/usr/lib/"))
+
+        with self.subTest("el ayudante de la imprenta instalado"):
+            ayudantes = glob.glob("/usr/lib/*/orvesta/orvesta-imprenta") + glob.glob(
+                "/usr/lib/orvesta/orvesta-imprenta")
+            self.assertEqual(len(ayudantes), 1, ayudantes)
+            self.assertTrue(os.access(ayudantes[0], os.X_OK))
 
         with self.subTest("el icono de la bandeja"):
             servicio = self.escritorio.servicio_de_bandeja()
