@@ -93,24 +93,30 @@ void ImprentaTest::SetUpTestSuite() {
   ASSERT_TRUE(g_getenv("DISPLAY") || g_getenv("WAYLAND_DISPLAY")) << "no display";
   // WebKit's sandbox cannot start as root (CI runs as root).
   if (::geteuid() == 0) ::setenv("WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS", "1", 1);
-  if (averias_.empty()) {
-    // Every process the renderer starts from here on loads the faults; without their files
-    // they change nothing. A helper that WebKit aborts leaves no core behind.
-    std::unique_ptr<gchar, decltype(&g_free)> carpeta(
-        g_dir_make_tmp("orvesta-averias-XXXXXX", nullptr), &g_free);
-    ASSERT_TRUE(carpeta);
-    averias_ = carpeta.get();
-    ::setenv("ORVESTA_AVERIAS", averias_.c_str(), 1);
-    const char* antes = ::getenv("LD_PRELOAD");
-    const std::string precarga =
-        antes && *antes ? std::string(antes) + ":" + ORVESTA_AVERIA : std::string(ORVESTA_AVERIA);
+  // Every process the renderer starts from here on loads the faults; without their files they
+  // change nothing. A helper that WebKit aborts leaves no core behind.
+  std::unique_ptr<gchar, decltype(&g_free)> carpeta(
+      g_dir_make_tmp("orvesta-averias-XXXXXX", nullptr), &g_free);
+  ASSERT_TRUE(carpeta);
+  averias_ = carpeta.get();
+  ::setenv("ORVESTA_AVERIAS", averias_.c_str(), 1);
+  std::string precarga = ::getenv("LD_PRELOAD") ? ::getenv("LD_PRELOAD") : "";
+  if (precarga.find(ORVESTA_AVERIA) == std::string::npos) {
+    precarga += (precarga.empty() ? "" : ":") + std::string(ORVESTA_AVERIA);
     ::setenv("LD_PRELOAD", precarga.c_str(), 1);
-    const rlimit sinVolcado{0, 0};
-    ::setrlimit(RLIMIT_CORE, &sinVolcado);
-    // What the drawing leaves behind when its helper ends comes back to this process, where
-    // descendientes() still finds it.
-    ::prctl(PR_SET_CHILD_SUBREAPER, 1);
   }
+  const rlimit sinVolcado{0, 0};
+  ::setrlimit(RLIMIT_CORE, &sinVolcado);
+  // What the drawing leaves behind when its helper ends comes back to this process, where
+  // descendientes() still finds it.
+  ::prctl(PR_SET_CHILD_SUBREAPER, 1);
+}
+
+void ImprentaTest::TearDownTestSuite() {
+  sinAyudanteEnReposo();
+  std::error_code ec;
+  fs::remove_all(averias_, ec);
+  averias_.clear();
 }
 
 void ImprentaTest::TearDown() {

@@ -54,6 +54,7 @@ std::vector<Proceso> ayudantes();
 class ImprentaTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite();
+  static void TearDownTestSuite();
   void TearDown() override;
 
   struct Resultado {
