@@ -1,14 +1,23 @@
 // The whole render of a document five A4 pages tall against WebKit's own print of the same
 // document to a PDF file: a fresh view, the load, one print. Needs a display (xvfb-run).
+// Orvesta draws in a helper process of its own: "imprenta" meets the helper at rest from the
+// document before, as a second document soon after a first does; "imprenta_en_frio" starts a new
+// helper for every document, as the first one after a while does.
 #include <glib/gstdio.h>
 #include <gtk/gtk.h>
+#include <signal.h>
 #include <unistd.h>
 #include <webkit2/webkit2.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <optional>
+#include <sstream>
 #include <string>
+#include <system_error>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 
@@ -21,6 +30,7 @@ namespace {
 using Reloj = std::chrono::steady_clock;
 
 const bool metaImprenta = meta("imprenta", 1.5);
+const bool metaEnFrio = meta("imprenta_en_frio", 3.5);
 
 bool hayPantalla() {
   static const bool si = [] {
@@ -126,6 +136,29 @@ bool imprimeOrvesta() {
   return pdf.has_value();
 }
 
+// Ends the helper at rest, and waits until it is gone: the next document starts a new one.
+void sinAyudanteEnReposo() {
+  std::vector<pid_t> suyos;
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator("/proc", ec)) {
+    std::ifstream f(e.path() / "stat");
+    std::string linea;
+    if (!std::getline(f, linea)) continue;
+    const size_t abre = linea.find('('), cierra = linea.rfind(')');
+    if (abre == std::string::npos || cierra == std::string::npos) continue;
+    const std::string nombre = linea.substr(abre + 1, cierra - abre - 1);
+    std::istringstream resto(linea.substr(cierra + 2));
+    char estado = 0;
+    pid_t padre = 0;
+    resto >> estado >> padre;
+    if (padre == ::getpid() && estado != 'Z' && std::string("orvesta-imprenta").starts_with(nombre))
+      suyos.push_back(std::stoi(e.path().filename()));
+  }
+  for (pid_t p : suyos) ::kill(-p, SIGKILL);  // its process group: WebKit's processes too
+  for (pid_t p : suyos)
+    while (::kill(-p, 0) == 0) g_main_context_iteration(nullptr, FALSE);
+}
+
 void imprentaBench(benchmark::State& estado) {
   if (!hayPantalla()) return estado.SkipWithError("sin pantalla");
   gchar* carpeta = g_dir_make_tmp("orvesta-bench-XXXXXX", nullptr);
@@ -142,6 +175,26 @@ void imprentaBench(benchmark::State& estado) {
 }
 BENCHMARK(imprentaBench)
     ->Name("imprenta")
+    ->UseManualTime()
+    ->Iterations(8)
+    ->Unit(benchmark::kMillisecond);
+
+void imprentaEnFrioBench(benchmark::State& estado) {
+  if (!hayPantalla()) return estado.SkipWithError("sin pantalla");
+  gchar* carpeta = g_dir_make_tmp("orvesta-bench-XXXXXX", nullptr);
+  const std::string archivo = std::string(carpeta) + "/webkit.pdf";
+  bool bien = imprimeWebKit(archivo);
+  if (bien)
+    compara(
+        estado, sinAyudanteEnReposo, [&] { bien = imprimeWebKit(archivo) && bien; },
+        [&] { bien = imprimeOrvesta() && bien; });
+  g_remove(archivo.c_str());
+  g_rmdir(carpeta);
+  g_free(carpeta);
+  if (!bien) estado.SkipWithError("un PDF no salió");
+}
+BENCHMARK(imprentaEnFrioBench)
+    ->Name("imprenta_en_frio")
     ->UseManualTime()
     ->Iterations(8)
     ->Unit(benchmark::kMillisecond);

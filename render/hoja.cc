@@ -48,15 +48,17 @@ int paginas(std::string_view pdf) {
   return documento ? poppler_document_get_n_pages(documento.get()) : 0;
 }
 
-std::optional<std::string> redibuja(std::string_view pdf, double ancho, double alto) {
+std::optional<std::string> redibuja(std::string_view pdf, double ancho, double alto,
+                                    double escala) {
+  if (!(escala > 0) || !(alto <= kAltoMaximo)) return std::nullopt;
   Objeto<PopplerDocument> documento = abre(pdf);
   if (!documento || poppler_document_get_n_pages(documento.get()) != 1) return std::nullopt;
   Objeto<PopplerPage> pagina = toma(poppler_document_get_page(documento.get(), 0));
   if (!pagina) return std::nullopt;
+  // Its own page is drawn whole, clip and all, so it too must fit within cairo's reach.
   double anchoOrigen = 0, altoOrigen = 0;
   poppler_page_get_size(pagina.get(), &anchoOrigen, &altoOrigen);
-  if (anchoOrigen <= 0 || altoOrigen <= 0) return std::nullopt;
-  const double escala = ancho / anchoOrigen;
+  if (!(altoOrigen * escala <= kAltoMaximo)) return std::nullopt;
   if (textoDebajo(pagina.get(), alto / escala)) return std::nullopt;
 
   std::string salida;

@@ -1,54 +1,25 @@
 #include "render/imprenta.h"
 
-#include <glib/gstdio.h>
-#include <gtk/gtk.h>
-#include <webkit2/webkit2.h>
+#include <gio/gio.h>
 
-#include <algorithm>
-#include <cmath>
+#include <memory>
 #include <system_error>
 #include <utility>
 
 #include "platform/archivo.h"
 #include "platform/gobjeto.h"
 #include "platform/llamada.h"
+#include "render/ayudante/trama.h"
 #include "render/hoja.h"
+#include "render/taller.h"
 #include "store/recursos.h"
 
 namespace orvesta {
 namespace {
 
-constexpr int kAncho = 794;  // CSS pixels: A4 at 96 per inch
-constexpr int kAltoMinimo = 1122;
-constexpr double kEscala = 0.75;  // points per CSS pixel
 constexpr char kMarca[] = "FUENTE";
-// The engine lays a printed page out 1.25 times as wide in CSS pixels as the paper is in points,
-// and shrinks it onto the paper: a paper of 794 / 1.25 points gets the screen's 794 px layout,
-// at 0.8 points per pixel.
-constexpr double kPuntosImpresos = 1 / 1.25;
-
-// The document may show what it carries and nothing else: no scripts of its own (they are off
-// as well), nothing fetched but data: addresses, no forms, frames or base addresses.
-constexpr char kPolitica[] =
-    "default-src 'none'; img-src data:; font-src data:; style-src data: 'unsafe-inline'; "
-    "media-src data:; script-src 'none'; frame-src 'none'; form-action 'none'; base-uri 'none'";
-
-// The host's own measure, in a world of its own: the body's height, as the layout grew it once
-// the fonts were ready, and the whole document's, which also holds the body's margins.
-constexpr char kMedida[] =
-    "await document.fonts.ready;"
-    "return [document.body ? document.body.scrollHeight : 0,"
-    "        document.documentElement.scrollHeight];";
-
-// One web context for every renderer: ephemeral, without extensions, apart from the page's.
-WebKitWebContext* contexto() {
-  static WebKitWebContext* c = [] {
-    WebKitWebContext* nuevo = webkit_web_context_new_ephemeral();
-    webkit_web_context_set_cache_model(nuevo, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
-    return nuevo;
-  }();
-  return c;
-}
+// More than any PDF of a document the page composes: a helper that claims more is wrong.
+constexpr trama::Largo kPdfMaximo = trama::Largo{1} << 28;
 
 std::string leeFuente(const std::filesystem::path& ruta) {
   try {
@@ -56,11 +27,6 @@ std::string leeFuente(const std::filesystem::path& ruta) {
   } catch (const std::system_error&) {
     return {};  // rendered with the system's fonts instead
   }
-}
-
-double numero(JSCValue* lista, guint i) {
-  Objeto<JSCValue> v = toma(jsc_value_object_get_property_at_index(lista, i));
-  return v && jsc_value_is_number(v.get()) ? jsc_value_to_double(v.get()) : 0;
 }
 
 }  // namespace
@@ -81,93 +47,80 @@ std::string conFuente(std::string_view html, std::string_view fuente) {
   return salida;
 }
 
+// What an exchange with the helper reads and writes, owned by the calls in flight as much as by
+// the renderer: a call that is cancelled still finishes with its buffer alive.
+struct Trama {
+  trama::Largo cabecera = 0;  // the document's length
+  std::string documento;
+  GOutputVector partes[2];  // GIO works on them in place
+  unsigned char que = trama::kNada;
+  trama::Largo largo = 0;  // the PDF's length
+  std::string pdf;
+};
+
 struct Imprenta::Obra {
   Fin fin;
-  GtkWidget* ventana = nullptr;  // the off-screen window; it holds the web view
-  WebKitWebView* web = nullptr;
-  Objeto<WebKitPrintOperation> impresion;
+  std::unique_ptr<Ayudante> ayudante;
+  bool deReposo = false;  // the helper had drawn before, and rested since
+  std::shared_ptr<Trama> trama = std::make_shared<Trama>();
   Llamada llamada;
-  Fuente plazo, entrega, otra;
+  Fuente plazo, entrega;
   std::optional<std::string> resultado;
   bool acabada = false;
-  bool navegada = false;  // our own load has been let through
-  bool cargada = false;
-  double alto = kAltoMinimo;   // the page's height in CSS pixels
-  double papel = kAltoMinimo;  // the paper's height in CSS pixels
-  bool reintentada = false;
-  std::string carpeta;  // where the engine prints to
 
   Obra(std::string_view html, Fin f, const std::filesystem::path& fuente);
-  ~Obra();
+  ~Obra() { llamada.cancela(); }
 
-  void acaba(std::optional<std::string> pdf);
-  void mide();
-  void medida(GObject* fuente, GAsyncResult* r);
-  void imprime();
-  void impresa();
+  void acaba(std::optional<std::string> r);
+  void falla();
+  void escribe();
+  void leeQue();
+  void leeLargo();
+  void leePdf();
 
-  static gboolean decide(WebKitWebView*, WebKitPolicyDecision* d, WebKitPolicyDecisionType t,
-                         gpointer yo);
-  static void cambio(WebKitWebView*, WebKitLoadEvent e, gpointer yo);
-  static gboolean fallo(WebKitWebView*, WebKitLoadEvent, gchar*, GError*, gpointer yo);
-  static void muerto(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer yo);
+  // Exactly `n` bytes of the answer into `destino`, then `sigue`; fewer is a helper gone.
+  template <typename Sigue>
+  void lee(void* destino, gsize n, Sigue sigue) {
+    auto c = llamada.empieza([this, n, t = trama, sigue](GObject* fuente, GAsyncResult* r) {
+      gsize leidos = 0;
+      if (!g_input_stream_read_all_finish(G_INPUT_STREAM(fuente), r, &leidos, nullptr) ||
+          leidos != n)
+        return falla();
+      sigue();
+    });
+    g_input_stream_read_all_async(ayudante->salida(), destino, n, G_PRIORITY_DEFAULT, c.cancelable,
+                                  c.listo, c.dato);
+  }
 };
 
 Imprenta::Obra::Obra(std::string_view html, Fin f, const std::filesystem::path& fuente)
     : fin(std::move(f)) {
-  // The document's scripts stay off; the host's own measure still runs.
-  Objeto<WebKitSettings> ajustes = toma(webkit_settings_new_with_settings(
-      "enable-javascript-markup", FALSE, "print-backgrounds", TRUE, nullptr));
-  Objeto<WebKitUserContentManager> contenido = toma(webkit_user_content_manager_new());
-
-  web = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", contexto(), "settings",
-                                     ajustes.get(), "user-content-manager", contenido.get(),
-                                     "default-content-security-policy", kPolitica, nullptr));
-  ventana = gtk_offscreen_window_new();
-  gtk_window_set_default_size(GTK_WINDOW(ventana), kAncho, kAltoMinimo);
-  gtk_widget_set_size_request(GTK_WIDGET(web), kAncho, kAltoMinimo);
-  gtk_container_add(GTK_CONTAINER(ventana), GTK_WIDGET(web));
-  gtk_widget_show_all(ventana);
-
-  g_signal_connect(web, "decide-policy", G_CALLBACK(&Obra::decide), this);
-  g_signal_connect(web, "load-changed", G_CALLBACK(&Obra::cambio), this);
-  g_signal_connect(web, "load-failed", G_CALLBACK(&Obra::fallo), this);
-  g_signal_connect(web, "web-process-terminated", G_CALLBACK(&Obra::muerto), this);
-
   plazo = Fuente(g_timeout_add_seconds(
       kPlazoSegundos,
       +[](gpointer yo) -> gboolean {
         auto* o = static_cast<Obra*>(yo);
         o->plazo.olvida();
-        o->acaba(std::nullopt);
+        o->falla();
         return G_SOURCE_REMOVE;
       },
       this));
-
-  const std::string documento = conFuente(html, leeFuente(fuente));
-  webkit_web_view_load_html(web, documento.c_str(), nullptr);
-}
-
-Imprenta::Obra::~Obra() {
-  if (impresion) g_signal_handlers_disconnect_by_data(impresion.get(), this);
-  impresion.reset();
-  if (web) g_signal_handlers_disconnect_by_data(web, this);
-  if (ventana) gtk_widget_destroy(ventana);
-  if (!carpeta.empty()) {
-    g_remove((carpeta + "/hoja.pdf").c_str());
-    g_rmdir(carpeta.c_str());
+  trama->documento = conFuente(html, leeFuente(fuente));
+  ayudante = Taller::uno().toma(&deReposo);
+  if (!ayudante) {
+    falla();
+    return;
   }
+  escribe();
 }
 
-// Ends the work once; `fin` runs from the main loop, never inside WebKit's own signals, so it
-// may drop the renderer.
-void Imprenta::Obra::acaba(std::optional<std::string> pdf) {
+// Ends the work once; `fin` runs from the main loop, so it may drop the renderer. A helper
+// still held (it never answered, or the renderer goes first) ends with the renderer.
+void Imprenta::Obra::acaba(std::optional<std::string> r) {
   if (acabada) return;
   acabada = true;
   plazo.quita();
-  otra.quita();
   llamada.cancela();
-  resultado = std::move(pdf);
+  resultado = std::move(r);
   entrega = Fuente(g_idle_add(
       +[](gpointer yo) -> gboolean {
         auto* o = static_cast<Obra*>(yo);
@@ -180,134 +133,57 @@ void Imprenta::Obra::acaba(std::optional<std::string> pdf) {
       this));
 }
 
-gboolean Imprenta::Obra::decide(WebKitWebView*, WebKitPolicyDecision* d, WebKitPolicyDecisionType t,
-                                gpointer yo) {
-  auto* o = static_cast<Obra*>(yo);
-  if (t == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
-    webkit_policy_decision_use(d);
-  } else if (t == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && !o->navegada) {
-    o->navegada = true;  // the document itself
-    webkit_policy_decision_use(d);
-  } else {
-    webkit_policy_decision_ignore(d);
-  }
-  return TRUE;
+// The helper died, hung or answered out of turn: it ends now, and the document with nothing.
+void Imprenta::Obra::falla() {
+  ayudante.reset();
+  acaba(std::nullopt);
 }
 
-void Imprenta::Obra::cambio(WebKitWebView*, WebKitLoadEvent e, gpointer yo) {
-  auto* o = static_cast<Obra*>(yo);
-  if (e != WEBKIT_LOAD_FINISHED || o->acabada || o->cargada) return;
-  o->cargada = true;
-  o->mide();
+// The document's length and the document.
+void Imprenta::Obra::escribe() {
+  trama->cabecera = trama->documento.size();
+  trama->partes[0] = {&trama->cabecera, sizeof trama->cabecera};
+  trama->partes[1] = {trama->documento.data(), trama->documento.size()};
+  auto c = llamada.empieza([this, t = trama](GObject* fuente, GAsyncResult* r) {
+    if (g_output_stream_writev_all_finish(G_OUTPUT_STREAM(fuente), r, nullptr, nullptr)) {
+      t->documento = {};
+      return leeQue();  // it answers once it has the whole document
+    }
+    if (!deReposo) return falla();
+    // It died at rest, before it could take this document: a new one takes it instead.
+    deReposo = false;
+    ayudante = Ayudante::lanza();
+    if (!ayudante) return falla();
+    escribe();
+  });
+  g_output_stream_writev_all_async(ayudante->entrada(), trama->partes, G_N_ELEMENTS(trama->partes),
+                                   G_PRIORITY_DEFAULT, c.cancelable, c.listo, c.dato);
 }
 
-gboolean Imprenta::Obra::fallo(WebKitWebView*, WebKitLoadEvent, gchar*, GError*, gpointer yo) {
-  auto* o = static_cast<Obra*>(yo);
-  // A refused navigation after ours is only that; before it, the document is lost.
-  if (!o->cargada) o->acaba(std::nullopt);
-  return TRUE;
+void Imprenta::Obra::leeQue() {
+  lee(&trama->que, 1, [this] {
+    if (trama->que == trama::kPdf) return leeLargo();
+    if (trama->que != trama::kNada) return falla();
+    Taller::uno().devuelve(std::move(ayudante));  // it could not draw this one, and is well
+    acaba(std::nullopt);
+  });
 }
 
-void Imprenta::Obra::muerto(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer yo) {
-  static_cast<Obra*>(yo)->acaba(std::nullopt);
+void Imprenta::Obra::leeLargo() {
+  lee(&trama->largo, sizeof trama->largo, [this] {
+    if (trama->largo > kPdfMaximo) return falla();
+    trama->pdf.resize(trama->largo);
+    leePdf();
+  });
 }
 
-void Imprenta::Obra::mide() {
-  auto c = llamada.empieza([this](GObject* f, GAsyncResult* r) { medida(f, r); });
-  webkit_web_view_call_async_javascript_function(web, kMedida, -1, nullptr, "orvesta-imprenta",
-                                                 nullptr, c.cancelable, c.listo, c.dato);
-}
-
-void Imprenta::Obra::medida(GObject* fuente, GAsyncResult* r) {
-  Error error;
-  Objeto<JSCValue> valor = toma(webkit_web_view_call_async_javascript_function_finish(
-      WEBKIT_WEB_VIEW(fuente), r, fuera(error)));
-  double cuerpo = 0, todo = 0;
-  if (valor && jsc_value_is_array(valor.get())) {
-    cuerpo = numero(valor.get(), 0);
-    todo = numero(valor.get(), 1);
-  }
-  // A failed or odd measure is no failure: the page is then A4.
-  if (!std::isfinite(cuerpo)) cuerpo = 0;
-  if (!std::isfinite(todo)) todo = 0;
-  // The body's height leaves out where the body starts: its margins, and a first child's margin
-  // that collapses through it. Measured alone it cuts the last line off every document with a
-  // margin, so the page is as tall as the whole document when that is taller.
-  alto = std::max({std::ceil(cuerpo), std::ceil(todo), double{kAltoMinimo}});
-  // Print layout is not screen layout: a paper exactly as tall as the document spills its last
-  // pixel onto a second page, so the paper is a little taller; the last step cuts it to size.
-  papel = alto + 2;
-  imprime();
-}
-
-void Imprenta::Obra::imprime() {
-  if (carpeta.empty()) {
-    Error error;
-    Propio<gchar> hecha(g_dir_make_tmp("orvesta-imprenta-XXXXXX", fuera(error)));
-    if (!hecha) return acaba(std::nullopt);
-    carpeta = hecha.get();
-  }
-  Propio<gchar> uri(g_filename_to_uri((carpeta + "/hoja.pdf").c_str(), nullptr, nullptr));
-  if (!uri) return acaba(std::nullopt);
-
-  Objeto<GtkPrintSettings> ajustes = toma(gtk_print_settings_new());
-  // GTK's file printer, under the name it has in the user's language.
-  gtk_print_settings_set_printer(ajustes.get(), g_dgettext("gtk30", "Print to File"));
-  gtk_print_settings_set(ajustes.get(), GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "pdf");
-  gtk_print_settings_set(ajustes.get(), GTK_PRINT_SETTINGS_OUTPUT_URI, uri.get());
-
-  GtkPaperSize* papelGtk = gtk_paper_size_new_custom("orvesta", "Orvesta", kAncho * kPuntosImpresos,
-                                                     papel * kPuntosImpresos, GTK_UNIT_POINTS);
-  Objeto<GtkPageSetup> pagina = toma(gtk_page_setup_new());
-  gtk_page_setup_set_paper_size(pagina.get(), papelGtk);
-  gtk_paper_size_free(papelGtk);
-  gtk_page_setup_set_orientation(pagina.get(), GTK_PAGE_ORIENTATION_PORTRAIT);
-  gtk_page_setup_set_top_margin(pagina.get(), 0, GTK_UNIT_POINTS);
-  gtk_page_setup_set_bottom_margin(pagina.get(), 0, GTK_UNIT_POINTS);
-  gtk_page_setup_set_left_margin(pagina.get(), 0, GTK_UNIT_POINTS);
-  gtk_page_setup_set_right_margin(pagina.get(), 0, GTK_UNIT_POINTS);
-
-  if (impresion) g_signal_handlers_disconnect_by_data(impresion.get(), this);
-  impresion = toma(webkit_print_operation_new(web));
-  webkit_print_operation_set_print_settings(impresion.get(), ajustes.get());
-  webkit_print_operation_set_page_setup(impresion.get(), pagina.get());
-  g_signal_connect(impresion.get(), "finished", G_CALLBACK(+[](WebKitPrintOperation*, gpointer yo) {
-                     static_cast<Obra*>(yo)->impresa();
-                   }),
-                   this);
-  g_signal_connect(impresion.get(), "failed",
-                   G_CALLBACK(+[](WebKitPrintOperation*, GError*, gpointer yo) {
-                     static_cast<Obra*>(yo)->acaba(std::nullopt);
-                   }),
-                   this);
-  webkit_print_operation_print(impresion.get());
-}
-
-void Imprenta::Obra::impresa() {
-  if (acabada) return;  // "failed" came first; "finished" follows it
-  std::string pdf;
-  try {
-    pdf = archivo::leeTodo(carpeta + "/hoja.pdf");
-  } catch (const std::system_error&) {
-    return acaba(std::nullopt);
-  }
-  const int n = hoja::paginas(pdf);
-  if (n > 1 && !reintentada) {
-    // The print layout came out taller than the screen's: once more on paper for all of it.
-    // Not from inside the print operation's own signal, which the new one replaces.
-    reintentada = true;
-    papel *= n;
-    otra = Fuente(g_idle_add(
-        +[](gpointer yo) -> gboolean {
-          auto* o = static_cast<Obra*>(yo);
-          o->otra.olvida();
-          o->imprime();
-          return G_SOURCE_REMOVE;
-        },
-        this));
-    return;
-  }
-  acaba(hoja::redibuja(pdf, kAncho * kEscala, alto * kEscala));
+// A PDF only of exactly one page.
+void Imprenta::Obra::leePdf() {
+  lee(trama->pdf.data(), trama->pdf.size(), [this] {
+    if (hoja::paginas(trama->pdf) != 1) return falla();
+    Taller::uno().devuelve(std::move(ayudante));
+    acaba(std::move(trama->pdf));
+  });
 }
 
 Imprenta::Imprenta(std::string_view html, Fin fin)

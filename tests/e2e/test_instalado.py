@@ -2,6 +2,8 @@
 bridge's WebKit extension in the installed tree. With the Debian package installed
 (scripts/prueba-paquete), the same for the system-wide program."""
 
+import glob
+import json
 import os
 import re
 import shutil
@@ -43,6 +45,10 @@ class Instalado(unittest.TestCase):
         extensiones = [r for r, _, archivos in os.walk(self.prefijo)
                        for a in archivos if a == "liborvesta_tovel.so"]
         self.assertEqual(len(extensiones), 1)
+        ayudantes = [os.path.join(r, a) for r, _, archivos in os.walk(self.prefijo)
+                     for a in archivos if a == "orvesta-imprenta"]
+        self.assertEqual(len(ayudantes), 1)
+        self.assertTrue(os.access(ayudantes[0], os.X_OK))
         with open(os.path.join(self.prefijo, "share/applications/com.kavrel.Orvesta.desktop")) as f:
             entrada = f.read()
         self.assertIn("Exec=orvesta %U", entrada)
@@ -79,6 +85,26 @@ class Instalado(unittest.TestCase):
                 cargados |= {l.split()[-1] for l in f if "liborvesta_tovel.so" in l}
         self.assertEqual(len(cargados), 1)
         self.assertTrue(cargados.pop().startswith(os.path.realpath(self.prefijo)))
+
+
+    def test_la_imprenta_instalada_dibuja_con_su_ayudante(self):
+        programa = os.path.join(self.prefijo, "bin", "orvesta")
+        entorno = {"GSETTINGS_SCHEMA_DIR": os.path.join(self.prefijo, "share/glib-2.0/schemas")}
+        o = Orvesta(self.escritorio, programa=programa, entorno=entorno).__enter__()
+        self.addCleanup(o.__exit__)
+        o.espera_carga()
+        # A document long enough for its helper to be seen at work.
+        parrafos = "".join(f"<p>Línea {i} del presupuesto</p>" for i in range(20000))
+        o.evalua("tovel({que: 'pdf', html: %s}); return true" % json.dumps(parrafos))
+
+        def ayudante():
+            for pid in o.hijos("orvesta-imprenta"):
+                try:
+                    return os.readlink(f"/proc/{pid}/exe")
+                except OSError:
+                    pass
+        self.assertTrue(o.espera(ayudante, que="el ayudante de la imprenta").startswith(
+            os.path.realpath(self.prefijo)))
 
 
 class DelPaquete(Orvesta):
@@ -146,6 +172,12 @@ class Paquete(unittest.TestCase):
             extensiones = set().union(*(mapeados(p, "liborvesta_tovel.so") for p in web))
             self.assertEqual(len(extensiones), 1)
             self.assertTrue(extensiones.pop().startswith("/usr/lib/"))
+
+        with self.subTest("el ayudante de la imprenta instalado"):
+            ayudantes = glob.glob("/usr/lib/*/orvesta/orvesta-imprenta") + glob.glob(
+                "/usr/lib/orvesta/orvesta-imprenta")
+            self.assertEqual(len(ayudantes), 1, ayudantes)
+            self.assertTrue(os.access(ayudantes[0], os.X_OK))
 
         with self.subTest("el icono de la bandeja"):
             servicio = self.escritorio.servicio_de_bandeja()

@@ -44,19 +44,22 @@ std::string pdfCon(double ancho, double alto, const std::vector<std::vector<Text
 }
 
 TEST(Hoja, RedibujaLaPrimeraPaginaATamano) {
-  // The engine's page: 635.2 points wide; the new one 595.5, so everything scales by 0.9375.
-  const auto origen = pdfCon(635.2, 2000, {{{100, "Arriba"}, {1500, "Abajo"}}});
+  // The engine lays the document out at 0.8 points per pixel but rounds its page to whole
+  // points: 794 px make a page 635 points wide, not 635.2. The new page is drawn at 0.75 / 0.8
+  // all the same, or the last line of a tall document slides off its bottom.
+  const auto origen = pdfCon(635, 56000, {{{100, "Arriba"}, {55990, "Abajo"}}});
   EXPECT_EQ(hoja::paginas(origen), 1);
-  const auto nueva = hoja::redibuja(origen, 595.5, 1500);
+  const auto nueva = hoja::redibuja(origen, 595.5, 52500, 0.75 / 0.8);
   ASSERT_TRUE(nueva);
   const auto pdf = prueba::lee(*nueva);
   ASSERT_TRUE(pdf);
   EXPECT_EQ(pdf->paginas, 1);
   EXPECT_NEAR(pdf->ancho, 595.5, 0.01);
-  EXPECT_NEAR(pdf->alto, 1500, 0.01);
+  EXPECT_NEAR(pdf->alto, 52500, 0.01);
   EXPECT_NE(pdf->texto.find("Arriba"), std::string::npos);
   EXPECT_NE(pdf->texto.find("Abajo"), std::string::npos);
-  EXPECT_NEAR(pdf->ultimaLinea, 1500 * 0.9375, 6);
+  EXPECT_NEAR(pdf->ultimaLinea, 55990 * 0.9375, 6);
+  EXPECT_LE(pdf->ultimaLinea, 52500);
   EXPECT_TRUE(pdf->todasIncrustadas);
 }
 
@@ -69,10 +72,12 @@ TEST(Hoja, NadaAntesQueTextoCortadoOPerdido) {
       {"text below the new page", pdfCon(595.5, 2000, {{{100, "Arriba"}, {1900, "Cortado"}}}),
        1500},
       {"a second page", pdfCon(595.5, 1000, {{{100, "Uno"}}, {{100, "Dos"}}}), 750},
+      // Cairo would draw nothing below its last coordinate: an empty page is no drawing.
+      {"a page taller than cairo reaches", pdfCon(595.5, 9000000, {{{100, "Arriba"}}}), 8388608},
       {"not a PDF", "%PDF-1.5 nada", 841.5},
       {"empty", "", 841.5},
   };
-  for (const auto& c : casos) EXPECT_FALSE(hoja::redibuja(c.pdf, 595.5, c.alto)) << c.nombre;
+  for (const auto& c : casos) EXPECT_FALSE(hoja::redibuja(c.pdf, 595.5, c.alto, 1)) << c.nombre;
   EXPECT_EQ(hoja::paginas("nada"), 0);
 }
 

@@ -1,7 +1,7 @@
 #include "render/imprenta.h"
 
 #include <gio/gio.h>
-#include <gtk/gtk.h>
+#include <glib/gstdio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,64 +16,16 @@
 #include <gtest/gtest.h>
 
 #include "platform/gobjeto.h"
+#include "render/hoja.h"
 #include "tests/render/pdf.h"
+#include "tests/render/prueba_imprenta.h"
 
 namespace orvesta {
 namespace {
-using Reloj = std::chrono::steady_clock;
-
-class ImprentaTest : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    // WebKit's sandbox cannot start as root (CI runs as root).
-    if (::geteuid() == 0) ::setenv("WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS", "1", 1);
-    ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "no display";
-  }
-
-  // Spins the main loop until `listo`, for at most a minute.
-  template <typename F>
-  static bool gira(F listo, std::chrono::seconds plazo = std::chrono::seconds(60)) {
-    const auto fin = Reloj::now() + plazo;
-    while (!listo() && Reloj::now() < fin) g_main_context_iteration(nullptr, TRUE);
-    return listo();
-  }
-
-  struct Resultado {
-    int llamadas = 0;
-    std::optional<std::string> pdf;
-  };
-
-  // Renders and waits for the one call of `fin`.
-  static Resultado dibuja(const std::string& html,
-                          const std::filesystem::path& fuente = ORVESTA_FUENTE_WOFF2) {
-    auto r = std::make_shared<Resultado>();
-    Imprenta imprenta(
-        html,
-        [r](std::optional<std::string> pdf) {
-          ++r->llamadas;
-          r->pdf = std::move(pdf);
-        },
-        fuente);
-    EXPECT_TRUE(gira([&] { return r->llamadas > 0; })) << "fin never came";
-    // A second call would come from the same main loop: let it run a little.
-    for (int i = 0; i < 50; ++i) g_main_context_iteration(nullptr, FALSE);
-    return *r;
-  }
-
-  static prueba::Pdf pdfDe(const Resultado& r) {
-    EXPECT_EQ(r.llamadas, 1);
-    EXPECT_TRUE(r.pdf.has_value()) << "no PDF";
-    if (!r.pdf) return {};
-    auto pdf = prueba::lee(*r.pdf);
-    EXPECT_TRUE(pdf.has_value()) << "not a PDF";
-    return pdf.value_or(prueba::Pdf{});
-  }
-};
-
-std::string documento(const std::string& estilo, const std::string& cuerpo) {
-  return "<!doctype html><html><head><meta charset=utf-8><style>" + estilo +
-         "</style></head><body>" + cuerpo + "</body></html>";
-}
+using prueba::documento;
+using prueba::gira;
+using prueba::ImprentaTest;
+using prueba::Reloj;
 
 TEST_F(ImprentaTest, UnaPaginaTanAltaComoElDocumento) {
   struct Caso {
@@ -188,17 +140,124 @@ TEST_F(ImprentaTest, UnDocumentoMuyAltoCabeEnteroEnSuPagina) {
   EXPECT_LE(pdf.ultimaLinea, pdf.alto);
 }
 
+TEST_F(ImprentaTest, UnDocumentoAltisimoLlegaHastaSuUltimaLinea) {
+  // Tens of thousands of pixels: the last line is still on the page, whole and in its place.
+  for (int alto : {70000, 100000, 1000000}) {
+    SCOPED_TRACE(alto);
+    const auto pdf = pdfDe(
+        dibuja(documento("body{margin:0;font-size:20px} p{margin:0;line-height:30px}",
+                         "<p>Primera línea</p><div style='height:" + std::to_string(alto - 60) +
+                             "px'></div><p>Última línea</p>")));
+    EXPECT_EQ(pdf.paginas, 1);
+    EXPECT_NEAR(pdf.alto, 0.75 * alto, 0.01);
+    EXPECT_NE(pdf.texto.find("Primera línea"), std::string::npos);
+    EXPECT_NE(pdf.texto.find("Última línea"), std::string::npos);
+    EXPECT_LE(pdf.ultimaLinea, pdf.alto);
+    EXPECT_GT(pdf.ultimaLinea, pdf.alto - 0.75 * 30);
+  }
+}
+
+// What a program prints on its standard output, or nothing when it fails.
+std::optional<std::string> salidaDe(std::vector<std::string> argumentos) {
+  std::vector<char*> argv;
+  for (auto& a : argumentos) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  gchar* salida = nullptr;
+  gint estado = 0;
+  Error error;
+  const bool bien = g_spawn_sync(nullptr, argv.data(), nullptr, G_SPAWN_SEARCH_PATH, nullptr,
+                                 nullptr, &salida, nullptr, &estado, fuera(error));
+  Propio<gchar> dueno(salida);
+  if (!bien || !g_spawn_check_wait_status(estado, nullptr)) return std::nullopt;
+  return std::string(salida ? salida : "");
+}
+
+TEST_F(ImprentaTest, ElDocumentoMasAltoSeAbreEnLosVisoresYUnoMasAltoNoSale) {
+  // The tallest document whose page the last step can hold, and one pixel more.
+  const int alto = Imprenta::kAltoMaximo;
+  auto conAlto = [](int px) {
+    return documento("body{margin:0;font-size:20px} p{margin:0;line-height:30px}",
+                     "<p>Primera línea</p><div style='height:" + std::to_string(px - 60) +
+                         "px'></div><p>Última línea</p>");
+  };
+  const Resultado r = dibuja(conAlto(alto));
+  const auto pdf = pdfDe(r);
+  EXPECT_NEAR(pdf.alto, 0.75 * alto, 0.01);
+  EXPECT_NE(pdf.texto.find("Última línea"), std::string::npos);
+  ASSERT_TRUE(r.pdf);
+
+  // Poppler and MuPDF open it, draw the whole page and read its last line.
+  Propio<gchar> carpeta(g_dir_make_tmp("orvesta-visores-XXXXXX", nullptr));
+  ASSERT_TRUE(carpeta);
+  const std::string archivo = std::string(carpeta.get()) + "/alto.pdf";
+  ASSERT_TRUE(g_file_set_contents(archivo.c_str(), r.pdf->data(), r.pdf->size(), nullptr));
+  const std::string imagen = std::string(carpeta.get()) + "/pagina";
+  const auto info = salidaDe({"pdfinfo", archivo});
+  ASSERT_TRUE(info);
+  EXPECT_NE(info->find("Pages:           1"), std::string::npos) << *info;
+  EXPECT_TRUE(salidaDe({"pdftoppm", "-r", "1", "-png", "-singlefile", archivo, imagen}));
+  const auto texto = salidaDe({"pdftotext", archivo, "-"});
+  ASSERT_TRUE(texto);
+  EXPECT_NE(texto->find("Última línea"), std::string::npos) << *texto;
+  EXPECT_TRUE(salidaDe({"mutool", "draw", "-q", "-r", "1", "-o", imagen + ".mu.png", archivo}));
+  const auto textoMu = salidaDe({"mutool", "draw", "-q", "-F", "txt", archivo});
+  ASSERT_TRUE(textoMu);
+  EXPECT_NE(textoMu->find("Última línea"), std::string::npos) << *textoMu;
+  for (const std::string& f : {archivo, imagen + ".png", imagen + ".mu.png"}) g_remove(f.c_str());
+  g_rmdir(carpeta.get());
+
+  // Taller, the page would come out empty below its last coordinate: no PDF instead.
+  const Resultado mas = dibuja(conAlto(alto + 1));
+  EXPECT_EQ(mas.llamadas, 1);
+  EXPECT_FALSE(mas.pdf);
+}
+
+TEST_F(ImprentaTest, UnNuloNoCortaElDocumento) {
+  const std::string nulo(1, '\0');
+  const auto pdf = pdfDe(dibuja(documento("", "<p>Antes</p>" + nulo + "<p>Después</p>")));
+  EXPECT_NE(pdf.texto.find("Antes"), std::string::npos) << pdf.texto;
+  EXPECT_NE(pdf.texto.find("Después"), std::string::npos) << pdf.texto;
+}
+
+// The document's own scripts, each of its ways: a script element, an event handler.
+std::string conGuiones() {
+  return documento("",
+                   "<p id=t>Texto original</p>"
+                   "<script>document.getElementById('t').textContent = 'Cambiado';"
+                   "document.body.style.height = '5000px'</script>"
+                   "<img src='data:,' onerror=\"document.body.append('Del error')\">");
+}
+
 TEST_F(ImprentaTest, LosGuionesDelDocumentoNoCorren) {
-  const auto pdf =
-      pdfDe(dibuja(documento("",
-                             "<p id=t>Texto original</p>"
-                             "<script>document.getElementById('t').textContent = 'Cambiado';"
-                             "document.body.style.height = '5000px'</script>"
-                             "<img src='data:,' onerror=\"document.body.append('Del error')\">")));
+  const auto pdf = pdfDe(dibuja(conGuiones()));
   EXPECT_NE(pdf.texto.find("Texto original"), std::string::npos) << pdf.texto;
   EXPECT_EQ(pdf.texto.find("Cambiado"), std::string::npos);
   EXPECT_EQ(pdf.texto.find("Del error"), std::string::npos);
-  EXPECT_NEAR(pdf.alto, 841.5, 0.01);
+  EXPECT_NEAR(pdf.alto, 0.75 * 1122, 0.01);
+}
+
+TEST_F(ImprentaTest, CadaGuardaBastaSolaContraLosGuiones) {
+  // Two guards keep the document's scripts off: the view's settings and its content security
+  // policy. Each holds with the other one gone (tests/render/averia.c takes it from the view);
+  // with both gone the scripts run, so the faults do reach the view.
+  struct Caso {
+    const char* nombre;
+    std::vector<const char*> averias;
+    bool corren;
+  } casos[] = {
+      {"no policy: the settings alone", {"sin-politica"}, false},
+      {"scripts in the settings: the policy alone", {"con-guiones"}, false},
+      {"neither", {"sin-politica", "con-guiones"}, true},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    for (const char* a : c.averias) averia(a);
+    const auto pdf = pdfDe(dibuja(conGuiones()));
+    sinAverias();
+    EXPECT_EQ(pdf.texto.find("Cambiado") != std::string::npos, c.corren) << pdf.texto;
+    EXPECT_EQ(pdf.texto.find("Del error") != std::string::npos, c.corren) << pdf.texto;
+    EXPECT_EQ(pdf.texto.find("Texto original") != std::string::npos, !c.corren) << pdf.texto;
+  }
 }
 
 // A server on loopback that counts who knocks.

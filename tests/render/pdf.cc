@@ -24,7 +24,11 @@ std::optional<Pdf> lee(const std::string& bytes) {
   PopplerRectangle* cajas = nullptr;
   guint n = 0;
   if (poppler_page_get_text_layout(pagina.get(), &cajas, &n)) {
-    for (guint i = 0; i < n; ++i) pdf.ultimaLinea = std::max(pdf.ultimaLinea, cajas[i].y2);
+    if (n > 0) pdf.primeraLinea = cajas[0].y1;
+    for (guint i = 0; i < n; ++i) {
+      pdf.primeraLinea = std::min(pdf.primeraLinea, cajas[i].y1);
+      pdf.ultimaLinea = std::max(pdf.ultimaLinea, cajas[i].y2);
+    }
     g_free(cajas);
   }
   Objeto<PopplerFontInfo> info = toma(poppler_font_info_new(doc.get()));
