@@ -68,6 +68,13 @@ App::App()
 App::~App() = default;
 
 int App::corre(int argc, char** argv) {
+  // Hidden once shown and closed, or never shown yet after a start at login.
+  reinicio_ = std::make_unique<Reinicio>(argc, argv, [this] {
+    if (ventana_ && gtk_widget_get_realized(GTK_WIDGET(ventana_)))
+      return !gtk_widget_get_visible(GTK_WIDGET(ventana_));
+    return inicioSesion_;
+  });
+  Reinicio::esperaNombre(kId);
   return g_application_run(G_APPLICATION(app_.get()), argc, argv);
 }
 

@@ -13,6 +13,7 @@
 #include "app/pagina.h"
 #include "app/puente.h"
 #include "app/reanimacion.h"
+#include "app/reinicio.h"
 #include "app/salida.h"
 #include "bridge/despacho.h"
 #include "calendar/calendario.h"
@@ -152,7 +153,8 @@ class App {
   std::unique_ptr<CambioDeHora> hora_;  // the clock set, a resume
   std::unique_ptr<Reloj> reloj_;        // the title every minute, the reminders every hour
   Objeto<GtkApplication> app_;
-  std::unique_ptr<Salida> salida_;  // every way out: the page stores first
+  std::unique_ptr<Salida> salida_;      // every way out: the page stores first
+  std::unique_ptr<Reinicio> reinicio_;  // a start again in place when WebKit aborts
   // The commands on the user's files, with the file panels and the desktop's handlers.
   std::unique_ptr<Archivos> archivos_;
   Objeto<GSettings> ajustes_;
