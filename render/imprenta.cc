@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "platform/archivo.h"
+#include "platform/entrega.h"
 #include "platform/gobjeto.h"
 #include "platform/llamada.h"
 #include "render/ayudante/trama.h"
@@ -59,14 +60,12 @@ struct Trama {
 };
 
 struct Imprenta::Obra {
-  Fin fin;
+  Entrega<std::optional<std::string>> entrega;
   std::unique_ptr<Ayudante> ayudante;
   bool deReposo = false;  // the helper had drawn before, and rested since
   std::shared_ptr<Trama> trama = std::make_shared<Trama>();
   Llamada llamada;
-  Fuente plazo, entrega;
-  std::optional<std::string> resultado;
-  bool acabada = false;
+  Fuente plazo;
 
   Obra(std::string_view html, Fin f, const std::filesystem::path& fuente);
   ~Obra() { llamada.cancela(); }
@@ -94,7 +93,7 @@ struct Imprenta::Obra {
 };
 
 Imprenta::Obra::Obra(std::string_view html, Fin f, const std::filesystem::path& fuente)
-    : fin(std::move(f)) {
+    : entrega(std::move(f)) {
   plazo = Fuente(g_timeout_add_seconds(
       kPlazoSegundos,
       +[](gpointer yo) -> gboolean {
@@ -116,21 +115,10 @@ Imprenta::Obra::Obra(std::string_view html, Fin f, const std::filesystem::path& 
 // Ends the work once; `fin` runs from the main loop, so it may drop the renderer. A helper
 // still held (it never answered, or the renderer goes first) ends with the renderer.
 void Imprenta::Obra::acaba(std::optional<std::string> r) {
-  if (acabada) return;
-  acabada = true;
+  if (entrega.dada()) return;
   plazo.quita();
   llamada.cancela();
-  resultado = std::move(r);
-  entrega = Fuente(g_idle_add(
-      +[](gpointer yo) -> gboolean {
-        auto* o = static_cast<Obra*>(yo);
-        o->entrega.olvida();
-        Fin f = std::move(o->fin);
-        std::optional<std::string> r = std::move(o->resultado);
-        f(std::move(r));  // may destroy `o`
-        return G_SOURCE_REMOVE;
-      },
-      this));
+  entrega.da(std::move(r));
 }
 
 // The helper died, hung or answered out of turn: it ends now, and the document with nothing.

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "platform/archivo.h"
+#include "platform/entrega.h"
 #include "platform/gobjeto.h"
 #include "platform/llamada.h"
 #include "render/hoja.h"
@@ -118,14 +119,12 @@ double numero(JSCValue* lista, guint i) {
 }  // namespace
 
 struct Dibujo::Obra {
-  Fin fin;
+  Entrega<std::optional<std::string>> entrega;
   GtkWidget* ventana = nullptr;  // the off-screen window; it holds the web view
   WebKitWebView* web = nullptr;
   Objeto<WebKitPrintOperation> impresion;
   Llamada llamada;
-  Fuente entrega, otra;
-  std::optional<std::string> resultado;
-  bool acabada = false;
+  Fuente otra;
   bool navegada = false;  // our own load has been let through
   bool cargada = false;
   double alto = kAltoMinimo;   // the page's height in CSS pixels
@@ -149,7 +148,7 @@ struct Dibujo::Obra {
   static void muerto(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer yo);
 };
 
-Dibujo::Obra::Obra(std::string_view documento, Fin f) : fin(std::move(f)) {
+Dibujo::Obra::Obra(std::string_view documento, Fin f) : entrega(std::move(f)) {
   Objeto<WebKitSettings> suyos = ajustes();
   Objeto<WebKitUserContentManager> contenido = toma(webkit_user_content_manager_new());
   WebKitUserStyleSheet* sinSaltos =
@@ -196,21 +195,10 @@ Dibujo::Obra::~Obra() {
 // Ends the work once; `fin` runs from the main loop, never inside WebKit's own signals, so it
 // may drop the renderer.
 void Dibujo::Obra::acaba(std::optional<std::string> pdf) {
-  if (acabada) return;
-  acabada = true;
+  if (entrega.dada()) return;
   otra.quita();
   llamada.cancela();
-  resultado = std::move(pdf);
-  entrega = Fuente(g_idle_add(
-      +[](gpointer yo) -> gboolean {
-        auto* o = static_cast<Obra*>(yo);
-        o->entrega.olvida();
-        Fin f = std::move(o->fin);
-        std::optional<std::string> r = std::move(o->resultado);
-        f(std::move(r));  // may destroy `o`
-        return G_SOURCE_REMOVE;
-      },
-      this));
+  entrega.da(std::move(pdf));
 }
 
 gboolean Dibujo::Obra::decide(WebKitWebView*, WebKitPolicyDecision* d, WebKitPolicyDecisionType t,
@@ -229,7 +217,7 @@ gboolean Dibujo::Obra::decide(WebKitWebView*, WebKitPolicyDecision* d, WebKitPol
 
 void Dibujo::Obra::cambio(WebKitWebView*, WebKitLoadEvent e, gpointer yo) {
   auto* o = static_cast<Obra*>(yo);
-  if (e != WEBKIT_LOAD_FINISHED || o->acabada || o->cargada) return;
+  if (e != WEBKIT_LOAD_FINISHED || o->entrega.dada() || o->cargada) return;
   o->cargada = true;
   o->mide();
 }
@@ -318,7 +306,7 @@ void Dibujo::Obra::imprime() {
 }
 
 void Dibujo::Obra::impresa() {
-  if (acabada) return;  // "failed" came first; "finished" follows it
+  if (entrega.dada()) return;  // "failed" came first; "finished" follows it
   std::string pdf;
   try {
     pdf = archivo::leeTodo(carpeta + "/hoja.pdf");
