@@ -509,17 +509,18 @@ TEST_F(Puente, ApagarSinPermisoNoTocaElCalendario) {
   EXPECT_EQ(copias().size(), 1u);
 }
 
+// The agenda of a test core's data: one item tomorrow, with `extra` keys beside its own.
+Json agendaDeUno(const Json& extra = Json::object()) {
+  Json item = {{"id", "a"},      {"t", "Uno"},     {"fecha", diaDeHoyMas(1)},
+               {"ini", "10:00"}, {"fin", "11:00"}, {"lugar", ""}};
+  item.update(extra);
+  return Json::array({item});
+}
+
 TEST_F(Puente, CopiaLoQueDiceElNucleo) {
   prueba::vaciaCarpetaDeDatos();
   enciende();
-  Json agenda = Json::array();
-  agenda.push_back({{"id", "a"},
-                    {"t", "Uno"},
-                    {"fecha", diaDeHoyMas(1)},
-                    {"ini", "10:00"},
-                    {"fin", "11:00"},
-                    {"lugar", ""},
-                    {"otra", 1}});
+  const Json agenda = agendaDeUno({{"otra", 1}});
   Datos::escribe(Json{{"rev", 1}, {"agenda", agenda}}.dump());
   cal->copia();
   cal->espera();
@@ -545,13 +546,7 @@ TEST_F(Puente, CopiaLoQueDiceElNucleo) {
 TEST_F(Puente, LaCopiaNoEsperaAlNucleo) {
   prueba::vaciaCarpetaDeDatos();
   enciende();
-  Json agenda = Json::array();
-  agenda.push_back({{"id", "a"},
-                    {"t", "Uno"},
-                    {"fecha", diaDeHoyMas(1)},
-                    {"ini", "10:00"},
-                    {"fin", "11:00"},
-                    {"lugar", ""}});
+  const Json agenda = agendaDeUno();
   Datos::escribe(Json{{"rev", 1}, {"bucle", true}, {"agenda", agenda}}.dump());
   prueba::vaciaRegistro();
   for (bool seIntenta : {true, false}) {
