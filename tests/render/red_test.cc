@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -136,12 +135,18 @@ TEST(Red, ElAyudanteNoAbreConexionesNiBuscaNombres) {
   // (The user database is looked up, through nscd where there is one: that is no name.)
   const std::string llamadas = prueba::leeArchivo(registro);
   ASSERT_FALSE(llamadas.empty());
-  const std::regex red(
-      R"re((socket\(AF_INET6?\b|sa_family=AF_INET6?\b|resolve1?\b|"/etc/(hosts|resolv\.conf|host\.conf|gai\.conf)").*)re");
+  // AF_INET also begins AF_INET6; "resolve" also begins systemd's resolve1.
+  const char* const kRed[] = {"socket(AF_INET",   "sa_family=AF_INET",    "resolve",
+                              "\"/etc/hosts\"",   "\"/etc/resolv.conf\"", "\"/etc/host.conf\"",
+                              "\"/etc/gai.conf\""};
   std::vector<std::string> fuera;
   std::istringstream lineas(llamadas);
   for (std::string l; std::getline(lineas, l);)
-    if (std::regex_search(l, red)) fuera.push_back(l);
+    for (const char* r : kRed)
+      if (l.find(r) != std::string::npos) {
+        fuera.push_back(l);
+        break;
+      }
   EXPECT_TRUE(fuera.empty()) << testing::PrintToString(fuera);
 }
 
