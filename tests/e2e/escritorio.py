@@ -101,6 +101,11 @@ class Escritorio:
         e["NO_AT_BRIDGE"] = "1"
         sistema = e.get("XDG_CONFIG_DIRS") or "/etc/xdg"
         e["XDG_CONFIG_DIRS"] = os.path.join(self.lugar, "xdg") + ":" + sistema
+        # What the programs on this desktop keep (WebKit's caches and storage, recent files, the
+        # window manager's logs) stays with it, not in the home of whoever runs the tests.
+        for variable, carpeta in (("XDG_CACHE_HOME", "cache"), ("XDG_DATA_HOME", "datos"),
+                                  ("XDG_CONFIG_HOME", "config"), ("XDG_STATE_HOME", "estado")):
+            e[variable] = os.path.join(self.lugar, "casa", carpeta)
         return e
 
     def gdbus(self, destino, ruta, metodo, *args, plazo=None):
