@@ -189,6 +189,8 @@ TEST(PanelesAlSalir, ElCierreContesta) {
 }  // namespace orvesta
 
 int main(int argc, char** argv) {
+  orvesta::prueba::CarpetaTemporal casa;
+  orvesta::prueba::apartaCasa(casa.ruta());
   ::testing::InitGoogleTest(&argc, argv);
   ::g_unsetenv("GTK_USE_PORTAL");
   if (!gtk_init_check(&argc, &argv)) {

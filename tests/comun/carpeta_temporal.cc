@@ -14,6 +14,12 @@
 namespace orvesta::prueba {
 namespace fs = std::filesystem;
 
+void apartaCasa(const fs::path& raiz) {
+  for (const char* variable :
+       {"XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_STATE_HOME"})
+    ::setenv(variable, (raiz / variable).c_str(), 1);
+}
+
 CarpetaTemporal::CarpetaTemporal() {
   std::string plantilla = (fs::temp_directory_path() / "orvesta-prueba-XXXXXX").string();
   if (!::mkdtemp(plantilla.data())) throw std::runtime_error("mkdtemp");

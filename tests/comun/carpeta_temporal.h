@@ -21,6 +21,11 @@ class CarpetaTemporal {
   std::filesystem::path ruta_;
 };
 
+// Points the process's user folders (XDG_CACHE_HOME, XDG_DATA_HOME, XDG_CONFIG_HOME,
+// XDG_STATE_HOME) into `raiz`, so that what GLib, GTK and WebKit keep for a user (caches,
+// recent files, storage) stays with the test, not in the home of whoever runs it.
+void apartaCasa(const std::filesystem::path& raiz);
+
 // The names of the items directly in `carpeta`, sorted; none when it cannot be read.
 std::vector<std::string> nombres(const std::filesystem::path& carpeta);
 

@@ -12,9 +12,7 @@ int main(int argc, char** argv) {
   orvesta::prueba::CarpetaTemporal carpeta;
   const auto datos = carpeta.ruta() / "Orvesta";
   ::setenv("TOVEL_DATOS", datos.c_str(), 1);
-  for (const char* variable :
-       {"XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_STATE_HOME"})
-    ::setenv(variable, (carpeta.ruta() / "casa" / variable).c_str(), 1);
+  orvesta::prueba::apartaCasa(carpeta.ruta() / "casa");
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }
