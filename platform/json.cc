@@ -116,16 +116,21 @@ simdjson::simdjson_result<simdjson::dom::element> deNuevo(
   return parser.parse(*otro);
 }
 
-// simdjson's own depth bound, set a level above the deepest we take: it refuses a container that
-// holds anything at its bound but takes an empty one there, so the exact limit is checked apart.
-constexpr std::size_t kCotaDelAnalizador = kProfundidad + 2;
+// simdjson's depth bound b takes containers b deep when they are empty, and b - 1 deep when they
+// hold anything. With b at the limit, what it takes is within the limit: one parse, as a rule.
+// What it refuses may still be within (a container holding something at the limit itself): a
+// second parser, bound one level deeper, reads those few, and the exact limit is checked apart.
+void prepara(simdjson::dom::parser& parser, std::size_t largo, std::size_t cota) {
+  if (parser.max_depth() == cota) return;
+  // Changing the bound reallocates all the parser holds. A failure here (no memory) fails the
+  // parse that follows.
+  if (parser.allocate(std::max(largo, parser.capacity()), cota)) return;
+}
 
-// A parser with a depth bound of its own for every limit we ask of it; a parser made afresh has
-// simdjson's, and changing it later reallocates all the parser holds.
-void prepara(simdjson::dom::parser& parser, std::size_t largo) {
-  if (parser.max_depth() == kCotaDelAnalizador) return;
-  // A failure here (no memory) fails the parse that follows.
-  if (parser.allocate(std::max(largo, parser.capacity()), kCotaDelAnalizador)) return;
+// The parser of the rare text that nests to the limit itself; kept, for it is rarely needed.
+simdjson::dom::parser& analizadorHondo() {
+  thread_local simdjson::dom::parser parser;
+  return parser;
 }
 
 // Whether every object and array in `e` sits at most `resto` deep, `e` itself being one.
@@ -155,6 +160,20 @@ simdjson::simdjson_result<simdjson::dom::element> limitado(
   return resultado;
 }
 
+// `parse` parses with the parser it is given.
+template <class Analiza>
+simdjson::simdjson_result<simdjson::dom::element> conLimite(simdjson::dom::parser& parser,
+                                                            std::string_view texto,
+                                                            std::size_t profundidad,
+                                                            Analiza parse) {
+  prepara(parser, texto.size(), profundidad);
+  auto resultado = deNuevo(parser, texto, parse(parser));
+  if (resultado.error() != simdjson::DEPTH_ERROR) return resultado;
+  simdjson::dom::parser& hondo = analizadorHondo();
+  prepara(hondo, texto.size(), profundidad + 1);
+  return limitado(deNuevo(hondo, texto, parse(hondo)), profundidad);
+}
+
 }  // namespace
 
 simdjson::simdjson_result<simdjson::dom::element> analiza(simdjson::dom::parser& parser,
@@ -162,15 +181,15 @@ simdjson::simdjson_result<simdjson::dom::element> analiza(simdjson::dom::parser&
                                                           std::size_t profundidad) {
   // An empty view may hold no pointer at all, which simdjson must not be handed.
   const char* bytes = texto.data() ? texto.data() : "";
-  prepara(parser, texto.size());
-  return limitado(deNuevo(parser, texto, parser.parse(bytes, texto.size())), profundidad);
+  return conLimite(parser, texto, profundidad,
+                   [&](simdjson::dom::parser& p) { return p.parse(bytes, texto.size()); });
 }
 
 simdjson::simdjson_result<simdjson::dom::element> analiza(simdjson::dom::parser& parser,
                                                           const std::string& texto,
                                                           std::size_t profundidad) {
-  prepara(parser, texto.size());
-  return limitado(deNuevo(parser, texto, parser.parse(texto)), profundidad);
+  return conLimite(parser, texto, profundidad,
+                   [&](simdjson::dom::parser& p) { return p.parse(texto); });
 }
 
 std::string conHolgura(std::string_view texto) {
@@ -188,10 +207,16 @@ simdjson::dom::parser& analizador() {
 }
 
 std::optional<Json> leeJson(std::string_view texto) {
+  // The page's messages and replies, small, one level deeper than a document: a parser of their
+  // own keeps its bound, and the documents' parser keeps its own.
+  thread_local simdjson::dom::parser mensajes;
   simdjson::dom::element raiz;
-  if (analiza(analizador(), texto, kProfundidad + 1).get(raiz) != simdjson::SUCCESS)
-    return std::nullopt;
-  return convierte(raiz);
+  std::optional<Json> json;
+  if (analiza(mensajes, texto, kProfundidad + 1).get(raiz) == simdjson::SUCCESS)
+    json = convierte(raiz);
+  // A rare large one leaves its buffers, three times its size, for nobody.
+  if (mensajes.capacity() > (1 << 20)) mensajes = simdjson::dom::parser();
+  return json;
 }
 
 bool esJson(std::string_view texto) {
