@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/json.h"
+#include "platform/formats/json.h"
 
 namespace orvesta {
 

@@ -12,9 +12,9 @@
 #include "ai/casa.h"
 #include "ai/conexion.h"
 #include "ai/red.h"
-#include "platform/gobjeto.h"
-#include "platform/llavero.h"
-#include "platform/pide_clave.h"
+#include "platform/glib/gobjeto.h"
+#include "platform/keyring/llavero.h"
+#include "platform/window/pide_clave.h"
 
 namespace orvesta {
 

@@ -11,9 +11,9 @@
 #include <utility>
 #include <vector>
 
-#include "platform/gobjeto.h"
-#include "platform/http_entero.h"
-#include "platform/llamada.h"
+#include "platform/glib/gobjeto.h"
+#include "platform/glib/llamada.h"
+#include "platform/network/http_entero.h"
 
 namespace orvesta {
 

@@ -18,7 +18,7 @@
 #include "bridge/pdf_ordenes.h"
 #include "bridge/version.h"
 #include "calendar/tienda_eds.h"
-#include "platform/archivo.h"
+#include "platform/files/archivo.h"
 #include "render/imprenta.h"
 #include "store/datos.h"
 #include "store/recursos.h"

@@ -2,7 +2,7 @@
 
 #include <glib.h>
 
-#include "platform/texto.h"
+#include "platform/formats/texto.h"
 
 namespace orvesta {
 

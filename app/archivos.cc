@@ -5,7 +5,7 @@
 #include "bridge/carpeta_ordenes.h"
 #include "bridge/copias_ordenes.h"
 #include "bridge/foto_ordenes.h"
-#include "platform/ajustes.h"
+#include "platform/settings/ajustes.h"
 #include "store/datos.h"
 
 namespace orvesta {

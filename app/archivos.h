@@ -5,9 +5,9 @@
 #include <functional>
 
 #include "bridge/despacho.h"
-#include "platform/ajuste_gsettings.h"
-#include "platform/escritorio_gio.h"
-#include "platform/paneles_gtk.h"
+#include "platform/desktop/escritorio_gio.h"
+#include "platform/settings/ajuste_gsettings.h"
+#include "platform/window/paneles_gtk.h"
 
 namespace orvesta {
 

@@ -5,8 +5,8 @@
 #include "app/app.h"
 #include "app/apunte.h"
 #include "app/enlace.h"
-#include "platform/archivo.h"
-#include "platform/seleccion.h"
+#include "platform/desktop/seleccion.h"
+#include "platform/files/archivo.h"
 #include "store/datos.h"
 
 namespace orvesta {

@@ -2,8 +2,8 @@
 
 #include <glib.h>
 
-#include "platform/gobjeto.h"
-#include "platform/json.h"
+#include "platform/formats/json.h"
+#include "platform/glib/gobjeto.h"
 
 namespace orvesta {
 

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "bridge/extension/protocolo.h"
-#include "platform/gobjeto.h"
+#include "platform/glib/gobjeto.h"
 
 namespace orvesta {
 namespace {

@@ -11,7 +11,7 @@
 #include <ctime>
 #include <thread>
 
-#include "platform/gobjeto.h"
+#include "platform/glib/gobjeto.h"
 
 namespace orvesta {
 namespace {

@@ -7,9 +7,9 @@
 #include <functional>
 #include <vector>
 
-#include "platform/demora.h"
-#include "platform/gobjeto.h"
-#include "platform/llamada.h"
+#include "platform/glib/demora.h"
+#include "platform/glib/gobjeto.h"
+#include "platform/glib/llamada.h"
 
 namespace orvesta {
 

@@ -9,7 +9,7 @@
 
 #include "bench/desnudo.h"
 #include "bench/ratio.h"
-#include "platform/archivo.h"
+#include "platform/files/archivo.h"
 #include "store/almacen.h"
 #include "store/datos.h"
 

@@ -16,7 +16,7 @@
 #include "bench/ratio.h"
 #include "bridge/despacho.h"
 #include "bridge/foto_ordenes.h"
-#include "platform/base64.h"
+#include "platform/formats/base64.h"
 #include "store/datos.h"
 
 namespace orvesta {

@@ -11,7 +11,7 @@
 #include "ai/ia.h"
 #include "bench/ratio.h"
 #include "bridge/ia_ordenes.h"
-#include "platform/json.h"
+#include "platform/formats/json.h"
 #include "tests/fakes/llavero.h"
 #include "tests/fakes/pide_clave.h"
 

@@ -22,7 +22,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/ratio.h"
-#include "platform/archivo.h"
+#include "platform/files/archivo.h"
 #include "render/imprenta.h"
 
 namespace orvesta::bench {

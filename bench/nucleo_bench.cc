@@ -14,9 +14,9 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/ratio.h"
-#include "platform/archivo.h"
-#include "platform/fecha.h"
-#include "platform/json.h"
+#include "platform/files/archivo.h"
+#include "platform/formats/json.h"
+#include "platform/time/fecha.h"
 #include "store/datos.h"
 #include "store/nucleo.h"
 #include "store/nucleo_aparte.h"

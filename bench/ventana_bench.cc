@@ -21,7 +21,7 @@
 #include "bench/ratio.h"
 #include "bridge/datos_ordenes.h"
 #include "bridge/despacho.h"
-#include "platform/archivo.h"
+#include "platform/files/archivo.h"
 #include "store/almacen.h"
 #include "store/datos.h"
 

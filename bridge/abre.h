@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "bridge/despacho.h"
-#include "platform/escritorio.h"
+#include "platform/desktop/escritorio.h"
 
 namespace orvesta {
 

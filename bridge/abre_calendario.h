@@ -1,7 +1,7 @@
 #pragma once
 
 #include "bridge/despacho.h"
-#include "platform/escritorio.h"
+#include "platform/desktop/escritorio.h"
 
 namespace orvesta {
 

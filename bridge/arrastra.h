@@ -1,7 +1,7 @@
 #pragma once
 
 #include "bridge/despacho.h"
-#include "platform/ventana.h"
+#include "platform/window/ventana.h"
 
 namespace orvesta {
 

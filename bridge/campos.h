@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/json.h"
+#include "platform/formats/json.h"
 
 // Reading a command's fields: a field is kept only when its value has the expected kind;
 // a missing key or another kind gives the default.

@@ -8,8 +8,8 @@
 #include <system_error>
 
 #include "bridge/campos.h"
-#include "platform/archivo.h"
-#include "platform/nombre.h"
+#include "platform/files/archivo.h"
+#include "platform/files/nombre.h"
 
 namespace orvesta {
 namespace {

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "bridge/despacho.h"
-#include "platform/ajuste.h"
-#include "platform/escritorio.h"
-#include "platform/paneles.h"
+#include "platform/desktop/escritorio.h"
+#include "platform/settings/ajuste.h"
+#include "platform/window/paneles.h"
 
 namespace orvesta {
 

@@ -7,10 +7,10 @@
 #include <utility>
 
 #include "bridge/campos.h"
-#include "platform/archivo.h"
-#include "platform/json.h"
-#include "platform/lectura.h"
-#include "platform/nombre.h"
+#include "platform/files/archivo.h"
+#include "platform/files/lectura.h"
+#include "platform/files/nombre.h"
+#include "platform/formats/json.h"
 
 namespace orvesta {
 namespace {

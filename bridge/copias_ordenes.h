@@ -5,8 +5,8 @@
 #include <functional>
 
 #include "bridge/despacho.h"
-#include "platform/fecha.h"
-#include "platform/paneles.h"
+#include "platform/time/fecha.h"
+#include "platform/window/paneles.h"
 
 namespace orvesta {
 

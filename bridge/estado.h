@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "bridge/despacho.h"
-#include "platform/inicio_sesion.h"
+#include "platform/desktop/inicio_sesion.h"
 
 namespace orvesta {
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <system_error>
 
-#include "platform/archivo.h"
-#include "platform/base64.h"
+#include "platform/files/archivo.h"
+#include "platform/formats/base64.h"
 
 namespace orvesta {
 namespace {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "bridge/despacho.h"
-#include "platform/inicio_sesion.h"
+#include "platform/desktop/inicio_sesion.h"
 
 namespace orvesta {
 

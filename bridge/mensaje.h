@@ -4,8 +4,8 @@
 #include <optional>
 #include <string>
 
-#include "platform/json.h"
-#include "platform/json_aparte.h"
+#include "platform/formats/json.h"
+#include "platform/formats/json_aparte.h"
 
 namespace orvesta {
 

@@ -7,8 +7,8 @@
 #include <utility>
 
 #include "bridge/campos.h"
-#include "platform/archivo.h"
-#include "platform/nombre.h"
+#include "platform/files/archivo.h"
+#include "platform/files/nombre.h"
 
 namespace orvesta {
 namespace {

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "bridge/despacho.h"
-#include "platform/escritorio.h"
-#include "platform/paneles.h"
+#include "platform/desktop/escritorio.h"
+#include "platform/window/paneles.h"
 
 namespace orvesta {
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "bridge/despacho.h"
-#include "platform/http.h"
+#include "platform/network/http.h"
 
 namespace orvesta {
 

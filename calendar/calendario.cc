@@ -8,7 +8,7 @@
 #include "calendar/dias.h"
 #include "calendar/direccion.h"
 #include "calendar/espejo.h"
-#include "platform/json.h"
+#include "platform/formats/json.h"
 #include "store/datos.h"
 #include "store/nucleo.h"
 #include "store/registro.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/fecha.h"
+#include "platform/time/fecha.h"
 
 // Local days and times, in the process's current time zone, with the calendar's own arithmetic
 // so that days stay whole across daylight-saving changes.

@@ -4,7 +4,7 @@
 
 #include "calendar/dias.h"
 #include "calendar/direccion.h"
-#include "platform/json.h"
+#include "platform/formats/json.h"
 
 namespace orvesta::espejo {
 namespace {

@@ -6,7 +6,7 @@
 #include <variant>
 #include <vector>
 
-#include "platform/fecha.h"
+#include "platform/time/fecha.h"
 
 namespace orvesta {
 

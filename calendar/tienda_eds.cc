@@ -11,8 +11,8 @@
 #include <thread>
 
 #include "calendar/dias.h"
-#include "platform/gobjeto.h"
-#include "platform/obrero.h"
+#include "platform/glib/gobjeto.h"
+#include "platform/glib/obrero.h"
 
 namespace orvesta {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/obrero.h"
+#include "platform/glib/obrero.h"
 
 namespace orvesta {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/base64.h"
+#include "platform/formats/base64.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* datos, std::size_t largo) {
   using namespace orvesta;

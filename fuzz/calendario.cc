@@ -11,7 +11,7 @@
 #include "calendar/calendario.h"
 #include "calendar/direccion.h"
 #include "calendar/espejo.h"
-#include "platform/json.h"
+#include "platform/formats/json.h"
 
 namespace {
 

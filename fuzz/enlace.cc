@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "app/enlace.h"
-#include "platform/json.h"
+#include "platform/formats/json.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* datos, std::size_t largo) {
   using namespace orvesta;

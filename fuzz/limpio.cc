@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/json.h"
-#include "platform/nombre.h"
+#include "platform/files/nombre.h"
+#include "platform/formats/json.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* datos, std::size_t largo) {
   using namespace orvesta;

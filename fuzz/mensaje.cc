@@ -7,7 +7,7 @@
 
 #include "bridge/campos.h"
 #include "bridge/despacho.h"
-#include "platform/json.h"
+#include "platform/formats/json.h"
 
 namespace {
 

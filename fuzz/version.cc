@@ -5,7 +5,7 @@
 #include <string>
 
 #include "bridge/version.h"
-#include "platform/json.h"
+#include "platform/formats/json.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* datos, std::size_t largo) {
   using namespace orvesta;

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/gobjeto.h"
-#include "platform/llamada.h"
+#include "platform/glib/gobjeto.h"
+#include "platform/glib/llamada.h"
 #include "store/resumen.h"
 
 namespace orvesta {

@@ -14,9 +14,9 @@
 
 #include "menubar/menu.h"
 #include "menubar/titulo.h"
-#include "platform/fecha.h"
-#include "platform/gobjeto.h"
-#include "platform/llamada.h"
+#include "platform/glib/gobjeto.h"
+#include "platform/glib/llamada.h"
+#include "platform/time/fecha.h"
 #include "store/resumen.h"
 
 typedef struct _DbusmenuServer DbusmenuServer;

@@ -3,7 +3,7 @@
 #include <ctime>
 #include <vector>
 
-#include "platform/fecha.h"
+#include "platform/time/fecha.h"
 #include "store/resumen.h"
 
 namespace orvesta {

@@ -4,9 +4,9 @@
 #include <functional>
 #include <string>
 
-#include "platform/cambio_hora.h"
-#include "platform/fecha.h"
-#include "platform/gobjeto.h"
+#include "platform/glib/gobjeto.h"
+#include "platform/time/cambio_hora.h"
+#include "platform/time/fecha.h"
 
 namespace orvesta {
 

@@ -1,6 +1,6 @@
 #include "menubar/texto.h"
 
-#include "platform/texto.h"
+#include "platform/formats/texto.h"
 
 namespace orvesta {
 namespace {

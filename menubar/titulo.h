@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/fecha.h"
+#include "platform/time/fecha.h"
 #include "store/resumen.h"
 
 namespace orvesta {

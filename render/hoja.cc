@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "platform/gobjeto.h"
+#include "platform/glib/gobjeto.h"
 
 namespace orvesta::hoja {
 namespace {

@@ -6,10 +6,10 @@
 #include <system_error>
 #include <utility>
 
-#include "platform/archivo.h"
-#include "platform/entrega.h"
-#include "platform/gobjeto.h"
-#include "platform/llamada.h"
+#include "platform/files/archivo.h"
+#include "platform/glib/entrega.h"
+#include "platform/glib/gobjeto.h"
+#include "platform/glib/llamada.h"
 #include "render/ayudante/trama.h"
 #include "render/hoja.h"
 #include "render/taller.h"

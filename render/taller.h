@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "platform/gobjeto.h"
+#include "platform/glib/gobjeto.h"
 
 // The renderer's helpers as the host holds them. A helper draws one document at a time; the one
 // that has just drawn one waits, warm, for the next for a while, and every other one ends when

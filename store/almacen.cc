@@ -9,8 +9,8 @@
 
 #include <simdjson.h>
 
-#include "platform/archivo.h"
-#include "platform/json_dom.h"
+#include "platform/files/archivo.h"
+#include "platform/formats/json_dom.h"
 #include "store/datos.h"
 
 namespace orvesta {

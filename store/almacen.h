@@ -10,11 +10,11 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/archivo.h"
-#include "platform/fecha.h"
-#include "platform/json.h"
-#include "platform/json_aparte.h"
-#include "platform/obrero.h"
+#include "platform/files/archivo.h"
+#include "platform/formats/json.h"
+#include "platform/formats/json_aparte.h"
+#include "platform/glib/obrero.h"
+#include "platform/time/fecha.h"
 
 namespace orvesta {
 

@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <system_error>
 
-#include "platform/archivo.h"
-#include "platform/json.h"
+#include "platform/files/archivo.h"
+#include "platform/formats/json.h"
 
 namespace orvesta::Datos {
 namespace fs = std::filesystem;

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/archivo.h"
+#include "platform/files/archivo.h"
 
 // The data folder and its files. Reads and writes throw std::system_error.
 namespace orvesta::Datos {

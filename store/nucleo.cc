@@ -11,9 +11,9 @@
 #include <span>
 #include <system_error>
 
-#include "platform/archivo.h"
-#include "platform/gobjeto.h"
-#include "platform/json.h"
+#include "platform/files/archivo.h"
+#include "platform/formats/json.h"
+#include "platform/glib/gobjeto.h"
 #include "store/almacen.h"
 #include "store/datos.h"
 #include "store/recursos.h"

@@ -8,7 +8,7 @@
 #include <variant>
 #include <vector>
 
-#include "platform/fecha.h"
+#include "platform/time/fecha.h"
 #include "store/resumen.h"
 
 typedef struct _JSCContext JSCContext;

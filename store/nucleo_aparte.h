@@ -12,7 +12,7 @@
 
 #include <glib.h>
 
-#include "platform/obrero.h"
+#include "platform/glib/obrero.h"
 #include "store/resumen.h"
 
 namespace orvesta {

@@ -3,8 +3,8 @@
 
 #include <simdjson.h>
 
-#include "platform/json.h"
-#include "platform/json_dom.h"
+#include "platform/formats/json.h"
+#include "platform/formats/json_dom.h"
 #include "store/nucleo.h"
 
 namespace orvesta {

@@ -9,10 +9,10 @@
 #include <system_error>
 #include <utility>
 
-#include "platform/archivo.h"
-#include "platform/entrega.h"
-#include "platform/gobjeto.h"
-#include "platform/llamada.h"
+#include "platform/files/archivo.h"
+#include "platform/glib/entrega.h"
+#include "platform/glib/gobjeto.h"
+#include "platform/glib/llamada.h"
 #include "render/hoja.h"
 #include "render/imprenta.h"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "ai/ia.h"
-#include "platform/pide_clave_gtk.h"
+#include "platform/window/pide_clave_gtk.h"
 #include "tests/ai/proveedor.h"
 #include "tests/fakes/llavero.h"
 

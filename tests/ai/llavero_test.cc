@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "ai/ia.h"
-#include "platform/llavero_secreto.h"
+#include "platform/keyring/llavero_secreto.h"
 #include "tests/ai/proveedor.h"
 #include "tests/comun/carpeta_temporal.h"
 #include "tests/fakes/pide_clave.h"

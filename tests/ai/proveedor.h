@@ -13,8 +13,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/gobjeto.h"
-#include "platform/json.h"
+#include "platform/formats/json.h"
+#include "platform/glib/gobjeto.h"
 #include "tests/comun/bus.h"
 
 // A provider played on 127.0.0.1: answers from a script and records every request it gets.

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "bridge/despacho.h"
-#include "platform/ajuste.h"
+#include "platform/settings/ajuste.h"
 
 namespace orvesta::prueba {
 

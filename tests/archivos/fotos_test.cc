@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/base64.h"
+#include "platform/formats/base64.h"
 #include "tests/archivos/comun.h"
 #include "tests/comun/carpeta_temporal.h"
 

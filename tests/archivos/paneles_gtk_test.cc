@@ -1,4 +1,4 @@
-#include "platform/paneles_gtk.h"
+#include "platform/window/paneles_gtk.h"
 
 #include <gtk/gtk.h>
 
@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/gobjeto.h"
+#include "platform/glib/gobjeto.h"
 #include "tests/comun/carpeta_temporal.h"
 
 // GTK's own chooser (no portal), in this process: the test looks at the dialog it shows and

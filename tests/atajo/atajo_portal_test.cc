@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/atajo.h"
-#include "platform/gobjeto.h"
+#include "platform/desktop/atajo.h"
+#include "platform/glib/gobjeto.h"
 #include "tests/atajo/portal.h"
 #include "tests/comun/bus.h"
 

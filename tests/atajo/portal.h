@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/gobjeto.h"
+#include "platform/glib/gobjeto.h"
 #include "tests/comun/bus.h"
 
 // A desktop's global-shortcuts portal, for the tests, on a private bus: each request answers

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/atajo.h"
+#include "platform/desktop/atajo.h"
 #include "tests/atajo/portal.h"
 
 int main() {

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "bridge/version.h"
-#include "platform/gobjeto.h"
-#include "platform/http_soup.h"
+#include "platform/glib/gobjeto.h"
+#include "platform/network/http_soup.h"
 #include "tests/comun/crudo.h"
 
 namespace orvesta {

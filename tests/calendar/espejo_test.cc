@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/json.h"
+#include "platform/formats/json.h"
 #include "tests/calendar/ayuda.h"
 
 namespace orvesta {

@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "app/app.h"
-#include "platform/texto.h"
+#include "platform/formats/texto.h"
 #include "store/datos.h"
 #include "tests/comun/carpeta_temporal.h"
 

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/enlace.h"
-#include "platform/texto.h"
+#include "platform/formats/texto.h"
 
 namespace orvesta {
 namespace {

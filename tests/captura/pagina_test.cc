@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/gobjeto.h"
+#include "platform/glib/gobjeto.h"
 
 namespace orvesta {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/gobjeto.h"
+#include "platform/glib/gobjeto.h"
 
 // Helpers for tests that wait on the main loop, over a private session bus or otherwise.
 namespace orvesta::prueba {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/escritorio.h"
+#include "platform/desktop/escritorio.h"
 
 namespace orvesta {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <utility>
 
-#include "platform/llavero.h"
+#include "platform/keyring/llavero.h"
 
 namespace orvesta {
 

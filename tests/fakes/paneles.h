@@ -7,7 +7,7 @@
 #include <string>
 #include <utility>
 
-#include "platform/paneles.h"
+#include "platform/window/paneles.h"
 
 namespace orvesta {
 

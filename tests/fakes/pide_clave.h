@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/pide_clave.h"
+#include "platform/window/pide_clave.h"
 
 namespace orvesta {
 

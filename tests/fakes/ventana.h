@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ventana.h"
+#include "platform/window/ventana.h"
 
 namespace orvesta {
 

@@ -15,7 +15,7 @@
 #include "bridge/copias_ordenes.h"
 #include "bridge/datos_ordenes.h"
 #include "bridge/foto_ordenes.h"
-#include "platform/base64.h"
+#include "platform/formats/base64.h"
 #include "store/almacen.h"
 #include "store/datos.h"
 #include "tests/archivos/comun.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/gobjeto.h"
+#include "platform/glib/gobjeto.h"
 #include "tests/comun/bus.h"
 
 // A desktop's background portal, for the tests, on a private bus: it records each request and

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/gobjeto.h"
+#include "platform/glib/gobjeto.h"
 
 // Reaching the tray's D-Bus side the way a panel does, on the test's private session bus.
 namespace orvesta::prueba {

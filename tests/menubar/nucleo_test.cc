@@ -5,7 +5,7 @@
 #include "menubar/avisos.h"
 #include "menubar/barra.h"
 #include "menubar/por_omision.h"
-#include "platform/json.h"
+#include "platform/formats/json.h"
 #include "store/datos.h"
 #include "store/nucleo_aparte.h"
 #include "tests/comun/carpeta_temporal.h"

@@ -7,7 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/json.h"
+#include "platform/formats/json.h"
 #include "store/almacen.h"
 #include "store/nucleo.h"
 

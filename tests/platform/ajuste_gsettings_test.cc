@@ -1,10 +1,10 @@
-#include "platform/ajuste_gsettings.h"
+#include "platform/settings/ajuste_gsettings.h"
 
 #include <stdlib.h>
 
 #include <gtest/gtest.h>
 
-#include "platform/ajustes.h"
+#include "platform/settings/ajustes.h"
 
 namespace orvesta {
 namespace {

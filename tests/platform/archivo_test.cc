@@ -1,4 +1,4 @@
-#include "platform/archivo.h"
+#include "platform/files/archivo.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

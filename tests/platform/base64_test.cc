@@ -1,4 +1,4 @@
-#include "platform/base64.h"
+#include "platform/formats/base64.h"
 
 #include <random>
 #include <string>

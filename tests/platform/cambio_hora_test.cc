@@ -1,4 +1,4 @@
-#include "platform/cambio_hora.h"
+#include "platform/time/cambio_hora.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The resume watcher against the real thing: a system bus of the test's own (knowing no
 // services) with python3-dbusmock's logind on it.
-#include "platform/despertar.h"
+#include "platform/time/despertar.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>

@@ -15,8 +15,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/escritorio_gio.h"
-#include "platform/gobjeto.h"
+#include "platform/desktop/escritorio_gio.h"
+#include "platform/glib/gobjeto.h"
 #include "tests/comun/aislado.h"
 #include "tests/comun/carpeta_temporal.h"
 

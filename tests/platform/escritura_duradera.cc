@@ -5,7 +5,7 @@
 #include <cstring>
 #include <system_error>
 
-#include "platform/archivo.h"
+#include "platform/files/archivo.h"
 
 int main(int argc, char** argv) {
   namespace archivo = orvesta::archivo;

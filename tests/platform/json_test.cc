@@ -1,4 +1,4 @@
-#include "platform/json.h"
+#include "platform/formats/json.h"
 
 #include <gtest/gtest.h>
 #include <simdjson.h>

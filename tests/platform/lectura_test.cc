@@ -1,4 +1,4 @@
-#include "platform/lectura.h"
+#include "platform/files/lectura.h"
 
 #include <sys/stat.h>
 

@@ -1,4 +1,4 @@
-#include "platform/llamada.h"
+#include "platform/glib/llamada.h"
 
 #include <gio/gio.h>
 
@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/obrero.h"
+#include "platform/glib/obrero.h"
 
 namespace orvesta {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/nombre.h"
+#include "platform/files/nombre.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/texto.h"
+#include "platform/formats/texto.h"
 #include "tests/comun/carpeta_temporal.h"
 
 namespace orvesta {

@@ -1,4 +1,4 @@
-#include "platform/obrero.h"
+#include "platform/glib/obrero.h"
 
 #include <atomic>
 #include <chrono>

@@ -1,4 +1,4 @@
-#include "platform/texto.h"
+#include "platform/formats/texto.h"
 
 #include <gtest/gtest.h>
 

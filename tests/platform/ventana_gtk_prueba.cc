@@ -14,8 +14,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/gobjeto.h"
-#include "platform/ventana_gtk.h"
+#include "platform/glib/gobjeto.h"
+#include "platform/window/ventana_gtk.h"
 
 // Last: Xlib's macros would clash with gtest's names.
 #include <gdk/gdkx.h>

@@ -1,4 +1,4 @@
-#include "platform/vigia.h"
+#include "platform/files/vigia.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -10,8 +10,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/archivo.h"
-#include "platform/demora.h"
+#include "platform/files/archivo.h"
+#include "platform/glib/demora.h"
 #include "tests/comun/carpeta_temporal.h"
 
 namespace orvesta {

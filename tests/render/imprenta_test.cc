@@ -15,7 +15,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/gobjeto.h"
+#include "platform/glib/gobjeto.h"
 #include "render/hoja.h"
 #include "tests/render/pdf.h"
 #include "tests/render/prueba_imprenta.h"

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "platform/gobjeto.h"
+#include "platform/glib/gobjeto.h"
 
 namespace orvesta::prueba {
 

@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 #include <simdjson.h>
 
-#include "platform/json.h"
+#include "platform/formats/json.h"
 #include "store/datos.h"
 #include "tests/comun/aislado.h"
 #include "tests/comun/carpeta_temporal.h"

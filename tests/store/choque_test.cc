@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/archivo.h"
+#include "platform/files/archivo.h"
 #include "store/almacen.h"
 #include "store/datos.h"
 #include "tests/comun/carpeta_temporal.h"

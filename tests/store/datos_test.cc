@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/archivo.h"
+#include "platform/files/archivo.h"
 #include "tests/comun/carpeta_temporal.h"
 
 namespace orvesta {

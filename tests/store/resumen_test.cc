@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/json.h"
+#include "platform/formats/json.h"
 #include "store/nucleo.h"
 
 namespace orvesta {

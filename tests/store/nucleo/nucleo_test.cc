@@ -8,8 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/archivo.h"
-#include "platform/json.h"
+#include "platform/files/archivo.h"
+#include "platform/formats/json.h"
 #include "store/almacen.h"
 #include "store/datos.h"
 #include "tests/comun/carpeta_temporal.h"
