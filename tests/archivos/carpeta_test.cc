@@ -14,6 +14,7 @@
 #include "tests/archivos/comun.h"
 #include "tests/comun/aislado.h"
 #include "tests/comun/carpeta_temporal.h"
+#include "tests/fakes/ajuste.h"
 #include "tests/fakes/escritorio.h"
 #include "tests/fakes/paneles.h"
 
@@ -41,7 +42,7 @@ class Carpeta : public ::testing::Test {
   prueba::CarpetaTemporal tmp;
   PanelesFalsos paneles;
   EscritorioFalso escritorio;
-  prueba::AjusteFalso base;
+  AjusteFalso base;
   Despacho d;
 };
 

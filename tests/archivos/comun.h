@@ -8,21 +8,8 @@
 #include <gtest/gtest.h>
 
 #include "bridge/despacho.h"
-#include "platform/settings/ajuste.h"
 
 namespace orvesta::prueba {
-
-// A setting kept in memory.
-class AjusteFalso : public Ajuste {
- public:
-  std::string lee() const override { return valor; }
-  void pon(const std::string& v) override {
-    valor = v;
-    ++puestos;
-  }
-  std::string valor;
-  int puestos = 0;
-};
 
 // Every answer a test's messages received, in order.
 struct Buzon {
