@@ -218,7 +218,8 @@ void App::cambio() {
   std::optional<std::string> texto;
   try {
     // Nothing for our own store, or for an event not about the data file.
-    texto = archivo::leeSiDistinto(Datos::archivoReal(), almacen_.ultimo());
+    texto =
+        archivo::leeSiDistinto(Datos::archivoReal(), almacen_.ultimo(), {.sigueEnlaces = false});
   } catch (const std::system_error&) {
     return;
   }

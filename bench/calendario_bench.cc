@@ -23,10 +23,6 @@ const bool metas = bench::meta("espejo", 1.5) && bench::meta("copia", 1.5);
 constexpr int kCitas = 10000;
 constexpr int kSuyos = 1000;
 
-struct QuitaLista {
-  void operator()(GList* l) const { g_list_free_full(l, g_object_unref); }
-};
-
 fecha::Instante hoy() { return dias::inicio(std::chrono::system_clock::now()); }
 
 // One private store for the whole run, filled once: the mirror's events in the user's calendar,
@@ -70,8 +66,6 @@ struct Banco {
                                               nullptr))
         clientes.emplace_back(E_CAL_CLIENT(c));
   }
-
-  using Lista = std::unique_ptr<GList, QuitaLista>;
 
   // Ten thousand events of the user's calendar, over the mirror's window.
   bool llena() {

@@ -151,7 +151,7 @@ const Entrada& entrada() {
     }
     // What the host will hand the script: the mirror as it stands, else "[]".
     try {
-      e.apple = archivo::leeTodo(Datos::apple());
+      e.apple = archivo::lee(Datos::apple());
     } catch (const std::system_error&) {
       e.apple = "[]";
     }

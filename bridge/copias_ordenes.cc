@@ -8,9 +8,9 @@
 
 #include "bridge/campos.h"
 #include "platform/files/archivo.h"
-#include "platform/files/lectura.h"
 #include "platform/files/nombre.h"
 #include "platform/formats/json.h"
+#include "store/fallo.h"
 
 namespace orvesta {
 namespace {
@@ -19,16 +19,12 @@ namespace fs = std::filesystem;
 // The folder the store keeps its backups in, and lists them from.
 fs::path copiasDe(const fs::path& datos) { return datos / "copias"; }
 
-Json fallo(const std::system_error& e) {
-  return {{"ok", false}, {"error", archivo::descripcion(e)}};
-}
-
 // The text of a chosen file, or "no": unreadable, not a regular file, too large, not UTF-8, or
 // empty (an empty file holds no data, and "" already means the user cancelled).
 std::string importado(const fs::path& ruta) {
   std::string texto;
   try {
-    texto = archivo::leeHasta(ruta, kImportaMaximo);
+    texto = archivo::lee(ruta, {.maximo = kImportaMaximo});
   } catch (const std::system_error&) {
     return "no";
   }

@@ -13,6 +13,7 @@
 
 #include "platform/files/archivo.h"
 #include "platform/formats/base64.h"
+#include "store/fallo.h"
 
 namespace orvesta {
 namespace {
@@ -64,10 +65,6 @@ std::optional<std::string_view> ultimaPieza(std::string_view data) {
   return data.substr(static_cast<const char*>(coma) - data.data() + 1);
 }
 
-Json fallo(const std::system_error& e) {
-  return {{"ok", false}, {"error", archivo::descripcion(e)}};
-}
-
 // Removes photo `id`: a file, or a link (never what it leads to); anything else stays.
 void borra(const fs::path& datos, std::string_view id) {
   fs::path foto;
@@ -102,7 +99,7 @@ void ponOrdenesDeFotos(Despacho& despacho, const fs::path& datos) {
       try {
         // A link, of the folder or of the photo, leads only to what is the user's own.
         const fs::path ruta = archivo::sigueEnlace(carpetaReal(datos) / nombreDe(id));
-        const std::string bytes = archivo::leeSinEnlaces(ruta);
+        const std::string bytes = archivo::lee(ruta, {.sigueEnlaces = false});
         url.reserve(kPrefijo.size() + (bytes.size() + 2) / 3 * 4);
         url = kPrefijo;
         base64::codifica(bytes, url);
@@ -121,8 +118,7 @@ void ponOrdenesDeFotos(Despacho& despacho, const fs::path& datos) {
     const std::string* data = textoDe(cuerpo, "data");
     const auto pieza = data ? ultimaPieza(*data) : std::nullopt;
     const auto bytes = pieza ? base64::decodifica(*pieza) : std::nullopt;
-    if (!bytes)
-      return std::move(respuesta).responde({{"ok", false}, {"error", "imagen no válida"}});
+    if (!bytes) return std::move(respuesta).responde(fallo("imagen no válida"));
     const fs::path destino = archivoDe(datos, id);
     try {
       if (id.size() > kIdMaximo) throw std::system_error(ENAMETOOLONG, std::generic_category());

@@ -9,6 +9,7 @@
 #include "bridge/campos.h"
 #include "platform/files/archivo.h"
 #include "platform/files/nombre.h"
+#include "store/fallo.h"
 
 namespace orvesta {
 namespace {
@@ -20,18 +21,6 @@ struct Encargos {
   std::map<int, std::shared_ptr<void>> vivos;
   int siguiente = 0;
 };
-
-// The user chose the file in the panel, which asked before replacing it. Written whole
-// beside it and then put in its place, so a full disk leaves the file chosen as it was.
-// Nothing when it worked, else the failure's description.
-std::optional<std::string> escribe(const std::filesystem::path& ruta, std::string_view bytes) {
-  try {
-    archivo::escribeAtomico(ruta, bytes);
-  } catch (const std::system_error& e) {
-    return archivo::descripcion(e);
-  }
-  return std::nullopt;
-}
 
 }  // namespace
 
@@ -57,7 +46,7 @@ void ponOrdenDePdf(Despacho& despacho, Dibuja dibuja, Paneles& paneles, Escritor
       *acabado = true;
       if (auto e = suyos.lock()) e->vivos.erase(id);  // the drawing goes; keep nothing of it
       if (!pdf) {
-        std::move(*respuesta).responde({{"ok", false}, {"error", "no se ha podido dibujar"}});
+        std::move(*respuesta).responde(fallo("no se ha podido dibujar"));
         return;
       }
       auto bytes = std::make_shared<std::string>(std::move(*pdf));
@@ -67,8 +56,12 @@ void ponOrdenDePdf(Despacho& despacho, Dibuja dibuja, Paneles& paneles, Escritor
               std::move(*respuesta).responde({{"ok", false}});
               return;
             }
-            if (auto fallo = escribe(*eleccion, *bytes)) {
-              std::move(*respuesta).responde({{"ok", false}, {"error", *fallo}});
+            // The user chose the file in the panel, which asked before replacing it. Written
+            // whole beside it and then put in its place, so a full disk leaves it as it was.
+            try {
+              archivo::escribeAtomico(*eleccion, *bytes);
+            } catch (const std::system_error& e) {
+              std::move(*respuesta).responde(fallo(e));
               return;
             }
             escritorio.muestra(*eleccion);

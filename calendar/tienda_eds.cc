@@ -27,16 +27,6 @@ constexpr char kAlReves[] = "La cita acabaría antes de empezar";
 // A burst of changes gives one notification this long after its first change.
 constexpr guint kRafagaMs = 250;
 
-struct QuitaContexto {
-  void operator()(GMainContext* c) const { g_main_context_unref(c); }
-};
-using Contexto = std::unique_ptr<GMainContext, QuitaContexto>;
-
-struct QuitaLista {
-  void operator()(GList* l) const { g_list_free_full(l, g_object_unref); }
-};
-using Lista = std::unique_ptr<GList, QuitaLista>;
-
 // The thread-default main context for EDS calls of one scope; what it has queued (the registry's
 // news of sources added and removed) is taken in first, so reads see the current sources.
 class EnContexto {

@@ -24,7 +24,7 @@ constexpr trama::Largo kPdfMaximo = trama::Largo{1} << 28;
 
 std::string leeFuente(const std::filesystem::path& ruta) {
   try {
-    return archivo::leeTodo(ruta);
+    return archivo::lee(ruta);
   } catch (const std::system_error&) {
     return {};  // rendered with the system's fonts instead
   }

@@ -12,6 +12,7 @@
 #include "platform/files/archivo.h"
 #include "platform/formats/json_dom.h"
 #include "store/datos.h"
+#include "store/fallo.h"
 
 namespace orvesta {
 namespace fs = std::filesystem;
@@ -26,9 +27,6 @@ constexpr int kIntentos = 5;
 constexpr std::size_t kEnParalelo = 256 * 1024;
 
 const Json kNoValidos = {{"ok", false}, {"error", "datos no válidos"}};
-
-Json fallo(const std::string& error) { return {{"ok", false}, {"error", error}}; }
-Json fallo(const std::system_error& e) { return fallo(archivo::descripcion(e)); }
 
 // Whether anything is at `ruta`, a dangling link included. Only "no such file" counts as
 // nothing: an item we cannot look at may still hold the user's data.
@@ -148,7 +146,8 @@ Almacen::Actual Almacen::mira() {
   }
   a.porEnlace = a.ruta != Datos::archivo();
   try {
-    std::optional<std::string> otro = archivo::leeSiDistinto(a.ruta, *ultimo_, &a.identidad);
+    std::optional<std::string> otro = archivo::leeSiDistinto(
+        a.ruta, *ultimo_, {.sigueEnlaces = false, .identidad = &a.identidad});
     a.esUltimo = !otro;
     a.bytes = otro ? std::make_shared<const std::string>(std::move(*otro)) : ultimo_;
     a.que = Actual::Que::legible;
@@ -206,7 +205,7 @@ JsonConTextos Almacen::carga() {
   for (auto it = lista.rbegin(); it != lista.rend(); ++it) {
     std::string copia;
     try {
-      copia = archivo::leeSinEnlaces(*it);
+      copia = archivo::lee(*it, {.sigueEnlaces = false});
     } catch (const std::system_error&) {
       continue;
     }

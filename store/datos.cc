@@ -53,7 +53,7 @@ void muda(const fs::path& destino, bool hayVariable) {
 void muda() { muda(carpeta(), std::getenv("TOVEL_DATOS") != nullptr); }
 
 std::string lee() {
-  std::string texto = archivo::leeSinEnlaces(archivoReal());
+  std::string texto = archivo::lee(archivoReal(), {.sigueEnlaces = false});
   if (!esUtf8(texto)) throw std::system_error(EILSEQ, std::generic_category(), archivo().string());
   return texto;
 }

@@ -76,7 +76,7 @@ JSCContext* crea() {
   // The script first: without it no context is worth making.
   std::string guion;
   try {
-    guion = archivo::leeTodo(recursos() / "nucleo.js");
+    guion = archivo::lee(recursos() / "nucleo.js");
   } catch (const std::system_error&) {
     return nullptr;
   }
@@ -251,7 +251,7 @@ std::optional<Resumen> resumen(std::string_view datos, fecha::Instante ahora) {
   // The calendar mirror as it stands, or "[]" when it cannot be read as UTF-8 text.
   std::string apple = "[]";
   try {
-    std::string texto = archivo::leeTodo(Datos::apple());
+    std::string texto = archivo::lee(Datos::apple());
     if (esUtf8(texto)) apple = std::move(texto);
   } catch (const std::system_error&) {
   }

@@ -37,17 +37,6 @@ class Descriptor {
   int fd_;
 };
 
-void escribeTodo(int fd, std::string_view bytes, const fs::path& ruta) {
-  while (!bytes.empty()) {
-    ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      falla(errno, ruta);
-    }
-    bytes.remove_prefix(static_cast<size_t>(n));
-  }
-}
-
 std::string sufijoAlAzar() {
   static constexpr char kLetras[] =
       "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
@@ -93,15 +82,16 @@ bool sinSoporte(int error) { return error == EINVAL || error == ENOSYS || error 
 constexpr std::size_t kHolgura = 64;
 
 // Makes `fd` ready to be read as a regular file and tells its size.
-std::size_t preparaLectura(int fd, const fs::path& ruta, Identidad* identidad) {
+std::size_t preparaLectura(int fd, const fs::path& ruta, const Lectura& reglas) {
   struct stat st {};
   if (::fstat(fd, &st) != 0) falla(errno, ruta);
   if (S_ISDIR(st.st_mode)) falla(EISDIR, ruta);
   if (!S_ISREG(st.st_mode)) falla(EINVAL, ruta);
+  if (static_cast<std::size_t>(st.st_size) > reglas.maximo) falla(EFBIG, ruta);
   // The open was not to wait for a FIFO; reads of a regular file are left as usual.
   if (const int banderas = ::fcntl(fd, F_GETFL); banderas >= 0)
     ::fcntl(fd, F_SETFL, banderas & ~O_NONBLOCK);
-  if (identidad) *identidad = identidadDe(st);
+  if (reglas.identidad) *reglas.identidad = identidadDe(st);
   return static_cast<std::size_t>(st.st_size);
 }
 
@@ -114,8 +104,10 @@ ssize_t leeAlgo(int fd, char* destino, std::size_t cuanto, const fs::path& ruta)
 }
 
 // Reads the rest of `fd` after the bytes `texto` already holds, straight into the text while
-// the file is the `tamano` it had; a file that grew meanwhile is read on to its new end.
-std::string sigueLeyendo(int fd, const fs::path& ruta, std::string texto, std::size_t tamano) {
+// the file is the `tamano` it had; a file that grew meanwhile is read on to its new end, or to
+// `maximo`.
+std::string sigueLeyendo(int fd, const fs::path& ruta, std::string texto, std::size_t tamano,
+                         std::size_t maximo) {
   std::size_t leidos = texto.size();
   texto.reserve(std::max(tamano, leidos) + kHolgura);
   texto.resize(std::max(tamano, leidos));
@@ -131,21 +123,18 @@ std::string sigueLeyendo(int fd, const fs::path& ruta, std::string texto, std::s
     } else {
       leidos += static_cast<size_t>(n);
     }
+    if (leidos > maximo) falla(EFBIG, ruta);
   }
   texto.resize(leidos);
   return texto;
 }
 
-int abre(const fs::path& ruta, int banderas) {
+// Non-blocking, so that opening a pipe nobody writes to cannot hang the caller.
+int abre(const fs::path& ruta, const Lectura& reglas) {
+  const int banderas = reglas.sigueEnlaces ? 0 : O_NOFOLLOW;
   int fd = ::open(ruta.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | banderas);
   if (fd < 0) falla(errno, ruta);
   return fd;
-}
-
-std::string lee(const fs::path& ruta, int banderas, Identidad* identidad) {
-  Descriptor fd(abre(ruta, banderas));
-  const std::size_t tamano = preparaLectura(fd.get(), ruta, identidad);
-  return sigueLeyendo(fd.get(), ruta, {}, tamano);
 }
 
 // Pieces this size stay in the core's own cache while they are compared.
@@ -270,17 +259,17 @@ fs::path sigueEnlace(const fs::path& ruta, Clase clase) {
   return destino;
 }
 
-std::string leeTodo(const fs::path& ruta) { return lee(ruta, 0, nullptr); }
-
-std::string leeSinEnlaces(const fs::path& ruta, Identidad* identidad) {
-  return lee(ruta, O_NOFOLLOW, identidad);
+std::string lee(const fs::path& ruta, const Lectura& reglas) {
+  Descriptor fd(abre(ruta, reglas));
+  const std::size_t tamano = preparaLectura(fd.get(), ruta, reglas);
+  return sigueLeyendo(fd.get(), ruta, {}, tamano, reglas.maximo);
 }
 
 std::optional<std::string> leeSiDistinto(const fs::path& ruta, std::string_view conocido,
-                                         Identidad* identidad) {
-  Descriptor fd(abre(ruta, O_NOFOLLOW));
-  const std::size_t tamano = preparaLectura(fd.get(), ruta, identidad);
-  if (tamano != conocido.size()) return sigueLeyendo(fd.get(), ruta, {}, tamano);
+                                         const Lectura& reglas) {
+  Descriptor fd(abre(ruta, reglas));
+  const std::size_t tamano = preparaLectura(fd.get(), ruta, reglas);
+  if (tamano != conocido.size()) return sigueLeyendo(fd.get(), ruta, {}, tamano, reglas.maximo);
   // Compared a piece at a time: bytes that match are never kept, so a file unchanged costs
   // one pass over it and over the known text, with no copy of either.
   // A small file needs no more than its own size, and a little to see that it has not grown.
@@ -295,7 +284,7 @@ std::optional<std::string> leeSiDistinto(const fs::path& ruta, std::string_view 
       std::string texto;
       texto.reserve(tamano + n + kHolgura);
       texto.append(conocido.substr(0, iguales)).append(pieza.get(), n);
-      return sigueLeyendo(fd.get(), ruta, std::move(texto), tamano);
+      return sigueLeyendo(fd.get(), ruta, std::move(texto), tamano, reglas.maximo);
     }
     iguales += n;
   }
@@ -445,6 +434,17 @@ void Reemplazo::devuelve(const std::optional<struct stat>& salio) {
   const auto sobra = mira(temporal_);
   if (sobra && salio && identidadDe(*sobra) == identidadDe(*salio)) ::unlinkat(carpeta_, tmp, 0);
   abandona(0);  // ours is gone
+}
+
+void escribeTodo(int fd, std::string_view bytes, const fs::path& ruta) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      falla(errno, ruta);
+    }
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
 }
 
 void escribeAtomico(const fs::path& destino, std::string_view bytes) {

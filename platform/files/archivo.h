@@ -3,8 +3,10 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,17 +28,24 @@ struct Identidad {
   bool operator==(const Identidad&) const = default;
 };
 
-// The whole of a regular file. Opening never waits (a FIFO in its place is refused, not
-// waited on); anything but a regular file fails: ELOOP for a symbolic link that is not
-// followed, EISDIR for a folder, EINVAL for a FIFO, a socket or a device. The text keeps
-// room after its end, so that a parser can read it in place.
-std::string leeTodo(const std::filesystem::path& ruta);
-// The same, never through a symbolic link at `ruta` itself, with the identity of the file read.
-std::string leeSinEnlaces(const std::filesystem::path& ruta, Identidad* identidad = nullptr);
-// The same as leeSinEnlaces, or nothing when the file holds exactly `conocido`: a file
-// unchanged since it was last read is compared in place and never copied.
+// How a whole file is read. Opening never waits (a FIFO in its place is refused, not waited on);
+// anything but a regular file fails: EISDIR for a folder, EINVAL for a FIFO, a socket or a
+// device, which could block or never end.
+struct Lectura {
+  // Through a symbolic link at the path itself; when false, such a link fails with ELOOP.
+  bool sigueEnlaces = true;
+  // A larger file fails with EFBIG, even one that grew past it only while it was read.
+  std::size_t maximo = std::numeric_limits<std::size_t>::max();
+  Identidad* identidad = nullptr;  // when given, the identity of the file read
+};
+
+// The whole of a regular file, read by `reglas`. The text keeps room after its end, so that a
+// parser can read it in place.
+std::string lee(const std::filesystem::path& ruta, const Lectura& reglas = {});
+// The same, or nothing when the file holds exactly `conocido`: a file unchanged since it was
+// last read is compared in place and never copied.
 std::optional<std::string> leeSiDistinto(const std::filesystem::path& ruta,
-                                         std::string_view conocido, Identidad* identidad = nullptr);
+                                         std::string_view conocido, const Lectura& reglas = {});
 // True for the errors above that name something that is not a regular file.
 bool noEsRegular(const std::system_error& error);
 
@@ -107,6 +116,10 @@ class Reemplazo {
   std::string temporal_;
   bool nombrado_ = false, asegurado_ = false;
 };
+
+// Every byte of `bytes` to the descriptor `fd`, on through signals and short writes. Throws with
+// `ruta`, what `fd` writes to, on a failure.
+void escribeTodo(int fd, std::string_view bytes, const std::filesystem::path& ruta);
 
 // Reemplazo(destino, bytes).confirma().
 void escribeAtomico(const std::filesystem::path& destino, std::string_view bytes);

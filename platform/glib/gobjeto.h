@@ -27,6 +27,12 @@ struct LiberaError {
 struct QuitaNodo {
   void operator()(GDBusNodeInfo* n) const { g_dbus_node_info_unref(n); }
 };
+struct QuitaContexto {
+  void operator()(GMainContext* c) const { g_main_context_unref(c); }
+};
+struct QuitaLista {
+  void operator()(GList* l) const { g_list_free_full(l, g_object_unref); }
+};
 
 // Holds one full reference to a GObject.
 template <typename T>
@@ -40,6 +46,9 @@ using Variante = std::unique_ptr<GVariant, QuitaVariante>;
 using Bytes = std::unique_ptr<GBytes, QuitaBytes>;
 using Error = std::unique_ptr<GError, LiberaError>;
 using Nodo = std::unique_ptr<GDBusNodeInfo, QuitaNodo>;
+using Contexto = std::unique_ptr<GMainContext, QuitaContexto>;
+// A list of GObjects that holds a reference to each ("transfer full").
+using Lista = std::unique_ptr<GList, QuitaLista>;
 
 // Takes over a reference the caller already owns ("transfer full").
 template <typename T>

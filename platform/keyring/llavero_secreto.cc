@@ -45,11 +45,6 @@ Objeto<SecretService> servicio() {
   return toma(secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, nullptr, nullptr));
 }
 
-struct QuitaLista {
-  void operator()(GList* l) const { g_list_free_full(l, g_object_unref); }
-};
-using Lista = std::unique_ptr<GList, QuitaLista>;
-
 Lista busca(SecretService* s, const Ficha& ficha, SecretSearchFlags como) {
   return Lista(
       secret_service_search_sync(s, esquema(), atributos(ficha).get(), como, nullptr, nullptr));

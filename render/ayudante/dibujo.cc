@@ -309,7 +309,7 @@ void Dibujo::Obra::impresa() {
   if (entrega.dada()) return;  // "failed" came first; "finished" follows it
   std::string pdf;
   try {
-    pdf = archivo::leeTodo(carpeta + "/hoja.pdf");
+    pdf = archivo::lee(carpeta + "/hoja.pdf");
   } catch (const std::system_error&) {
     return acaba(std::nullopt);
   }

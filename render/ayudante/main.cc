@@ -8,8 +8,10 @@
 #include <cerrno>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <utility>
 
+#include "platform/files/archivo.h"
 #include "render/ayudante/dibujo.h"
 #include "render/ayudante/trama.h"
 
@@ -30,13 +32,10 @@ bool lee(void* destino, size_t n) {
 }
 
 bool escribe(const void* origen, size_t n) {
-  const auto* p = static_cast<const char*>(origen);
-  while (n > 0) {
-    const ssize_t escritos = ::write(STDOUT_FILENO, p, n);
-    if (escritos < 0 && errno == EINTR) continue;
-    if (escritos < 0) return false;
-    p += escritos;
-    n -= static_cast<size_t>(escritos);
+  try {
+    orvesta::archivo::escribeTodo(STDOUT_FILENO, {static_cast<const char*>(origen), n}, "stdout");
+  } catch (const std::system_error&) {
+    return false;
   }
   return true;
 }

@@ -68,7 +68,7 @@ TEST(EscribeAtomico, UnLectorNuncaVeUnArchivoAMedias) {
   std::atomic<int> malas{0}, lecturas{0};
   std::thread lector([&] {
     while (!fin) {
-      std::string leido = archivo::leeTodo(destino);
+      std::string leido = archivo::lee(destino);
       if (leido != a && leido != b) ++malas;
       ++lecturas;
     }
@@ -267,9 +267,11 @@ TEST(Lee, SoloArchivosRegularesSinEsperar) {
             try {
               archivo::Identidad id;
               const std::string texto =
-                  modo == 0   ? archivo::leeTodo(c.ruta)
-                  : modo == 1 ? archivo::leeSinEnlaces(c.ruta, &id)
-                              : archivo::leeSiDistinto(c.ruta, "adiós", &id).value_or("");
+                  modo == 0   ? archivo::lee(c.ruta)
+                  : modo == 1 ? archivo::lee(c.ruta, {.sigueEnlaces = false, .identidad = &id})
+                              : archivo::leeSiDistinto(c.ruta, "adiós",
+                                                       {.sigueEnlaces = false, .identidad = &id})
+                                    .value_or("");
               EXIGE(esperado == 0 && texto == "hola");
               EXIGE(!sinEnlaces || id.tamano == 4);
             } catch (const std::system_error& e) {
@@ -296,7 +298,7 @@ int confirmaSobreEn(const fs::path& carpeta) {
   };
   auto identidad = [](const fs::path& ruta) {
     archivo::Identidad id;
-    archivo::leeSinEnlaces(ruta, &id);
+    archivo::lee(ruta, {.sigueEnlaces = false, .identidad = &id});
     return id;
   };
   auto reemplazaDeFuera = [&](const std::string& texto) {
@@ -393,14 +395,16 @@ TEST(LeeSiDistinto, NadaSoloParaLosMismosBytes) {
     SCOPED_TRACE(c.nombre);
     escribeArchivo(ruta, c.enDisco);
     archivo::Identidad id;
-    const std::optional<std::string> leido = archivo::leeSiDistinto(ruta, conocido, &id);
+    const std::optional<std::string> leido =
+        archivo::leeSiDistinto(ruta, conocido, {.sigueEnlaces = false, .identidad = &id});
     ASSERT_TRUE(leido);
     EXPECT_TRUE(*leido == c.enDisco);
     EXPECT_EQ(id.tamano, off_t(c.enDisco.size()));
   }
   escribeArchivo(ruta, conocido);
   archivo::Identidad id;
-  EXPECT_EQ(archivo::leeSiDistinto(ruta, conocido, &id), std::nullopt);
+  EXPECT_EQ(archivo::leeSiDistinto(ruta, conocido, {.sigueEnlaces = false, .identidad = &id}),
+            std::nullopt);
   EXPECT_EQ(id.tamano, off_t(conocido.size()));
   escribeArchivo(ruta, "");
   EXPECT_EQ(archivo::leeSiDistinto(ruta, ""), std::nullopt);

@@ -13,7 +13,7 @@ int main(int argc, char** argv) {
   try {
     if (argc > 3 && std::strcmp(argv[3], "sobre") == 0) {
       archivo::Identidad vista;
-      archivo::leeSinEnlaces(argv[1], &vista);
+      archivo::lee(argv[1], {.sigueEnlaces = false, .identidad = &vista});
       archivo::Reemplazo nueva(argv[1], argv[2]);
       return nueva.confirmaSobre(vista) ? 0 : 3;
     }

@@ -1,4 +1,4 @@
-#include "platform/files/lectura.h"
+#include "platform/files/archivo.h"
 
 #include <sys/stat.h>
 
@@ -16,14 +16,14 @@ namespace fs = std::filesystem;
 
 int errorDe(const fs::path& ruta, std::size_t maximo) {
   try {
-    archivo::leeHasta(ruta, maximo);
+    archivo::lee(ruta, {.maximo = maximo});
   } catch (const std::system_error& e) {
     return e.code().value();
   }
   return 0;
 }
 
-TEST(LeeHasta, SoloArchivosNormalesYNoMasDeLoDicho) {
+TEST(LeeConMaximo, SoloArchivosNormalesYNoMasDeLoDicho) {
   prueba::CarpetaTemporal tmp;
   const fs::path t = tmp.ruta();
   prueba::escribeArchivo(t / "diez", "0123456789");
@@ -32,9 +32,9 @@ TEST(LeeHasta, SoloArchivosNormalesYNoMasDeLoDicho) {
   ASSERT_EQ(::mkfifo((t / "tubo").c_str(), 0600), 0);
   fs::create_symlink(t / "diez", t / "enlace");
 
-  EXPECT_EQ(archivo::leeHasta(t / "diez", 10), "0123456789");
-  EXPECT_EQ(archivo::leeHasta(t / "enlace", 100), "0123456789");
-  EXPECT_EQ(archivo::leeHasta(t / "vacio", 0), "");
+  EXPECT_EQ(archivo::lee(t / "diez", {.maximo = 10}), "0123456789");
+  EXPECT_EQ(archivo::lee(t / "enlace", {.maximo = 100}), "0123456789");
+  EXPECT_EQ(archivo::lee(t / "vacio", {.maximo = 0}), "");
   struct Caso {
     const char* nombre;
     std::size_t maximo;
@@ -50,10 +50,10 @@ TEST(LeeHasta, SoloArchivosNormalesYNoMasDeLoDicho) {
   EXPECT_EQ(errorDe("/dev/zero", 1 << 20), EINVAL);
 }
 
-TEST(LeeHasta, UnArchivoQueCreceMientrasSeLeeNoPasaDelLimite) {
+TEST(LeeConMaximo, UnArchivoQueCreceMientrasSeLeeNoPasaDelLimite) {
   // /proc files claim a size of 0 and then give more: the limit still holds.
   EXPECT_EQ(errorDe("/proc/self/maps", 4), EFBIG);
-  EXPECT_FALSE(archivo::leeHasta("/proc/self/maps", 1 << 24).empty());
+  EXPECT_FALSE(archivo::lee("/proc/self/maps", {.maximo = 1 << 24}).empty());
 }
 
 }  // namespace

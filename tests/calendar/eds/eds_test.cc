@@ -29,10 +29,6 @@ struct Entorno : ::testing::Environment {
 };
 [[maybe_unused]] auto* const entorno = ::testing::AddGlobalTestEnvironment(new Entorno);
 
-struct QuitaLista {
-  void operator()(GSList* l) const { g_slist_free_full(l, g_object_unref); }
-};
-
 // Another program on the same calendars, as the user's calendar application would be. Each
 // question starts from the registry's current list.
 struct Otro {
