@@ -44,7 +44,7 @@ void vigilaDestino(Vigia& vigia) {
 }  // namespace
 
 App::App()
-    : almacen_([this] { refresca(); }),
+    : custodia_([this] { refresca(); }),
       app_(toma(gtk_application_new(kId, G_APPLICATION_DEFAULT_FLAGS))) {
   ordenes();
   static const GOptionEntry kOpciones[] = {
@@ -140,7 +140,7 @@ void App::lanza() {
 // The page's commands, group by group, each handed what it needs: the data, the window, the
 // desktop, the panels. Every group adds its one line here.
 void App::ordenes() {
-  ponOrdenesDeDatos(despacho_, almacen_);
+  ponOrdenesDeDatos(despacho_, custodia_);
   archivos_ =
       std::make_unique<Archivos>(despacho_, G_APPLICATION(app_.get()), [this] { return ventana_; });
   Escritorio& escritorio = archivos_->escritorio;
@@ -219,13 +219,13 @@ void App::cambio() {
   try {
     // Nothing for our own store, or for an event not about the data file.
     texto =
-        archivo::leeSiDistinto(Datos::archivoReal(), almacen_.ultimo(), {.sigueEnlaces = false});
+        archivo::leeSiDistinto(Datos::archivoReal(), custodia_.ultimo(), {.sigueEnlaces = false});
   } catch (const std::system_error&) {
     return;
   }
   if (!texto || !rev(*texto)) return;  // not finished yet: a later event brings the whole file
-  almacen_.ponUltimo(std::move(*texto));
-  if (lista_) llama("externo(j)", {{"j", almacen_.ultimo()}});
+  custodia_.ponUltimo(std::move(*texto));
+  if (lista_) llama("externo(j)", {{"j", custodia_.ultimo()}});
   refresca();
 }
 

@@ -31,7 +31,7 @@
 #include "platform/time/cambio_hora.h"
 #include "platform/window/pide_clave_gtk.h"
 #include "platform/window/ventana_gtk.h"
-#include "store/almacen.h"
+#include "store/custodia.h"
 #include "store/nucleo_aparte.h"
 
 namespace orvesta {
@@ -133,7 +133,7 @@ class App {
   bool lista_ = false;
   std::optional<std::string> pendiente_;
   std::string porApuntar_;
-  Almacen almacen_;
+  Custodia custodia_;
   Despacho despacho_;
   NucleoAparte nucleo_;           // the logic core, off the main loop
   std::unique_ptr<Barra> barra_;  // the status item and its menu

@@ -22,7 +22,7 @@
 #include "bridge/datos_ordenes.h"
 #include "bridge/despacho.h"
 #include "platform/files/archivo.h"
-#include "store/almacen.h"
+#include "store/custodia.h"
 #include "store/datos.h"
 
 namespace orvesta::bench {
@@ -231,13 +231,13 @@ struct Eco {
 
 // Our bridge: the web-process extension, the host side and the real dispatcher.
 struct Nuestro {
-  Almacen almacen;
+  Custodia custodia;
   Despacho despacho;
   std::unique_ptr<Puente> puente;
   WebKitWebView* web = nullptr;
 
   Nuestro() {
-    ponOrdenesDeDatos(despacho, almacen);
+    ponOrdenesDeDatos(despacho, custodia);
     WebKitWebContext* contexto = webkit_web_context_new();
     webkit_web_context_set_web_extensions_directory(contexto, carpetaExtension());
     web = nuevaVista(contexto, webkit_user_content_manager_new());

@@ -18,13 +18,13 @@ std::string tomaJson(Json& cuerpo) {
 
 }  // namespace
 
-void ponOrdenesDeDatos(Despacho& despacho, Almacen& almacen) {
-  despacho.pon("carga", [&almacen](const Json&, Respuesta r) {
-    std::move(r).respondeConTextos(almacen.carga());
+void ponOrdenesDeDatos(Despacho& despacho, Custodia& custodia) {
+  despacho.pon("carga", [&custodia](const Json&, Respuesta r) {
+    std::move(r).respondeConTextos(custodia.carga());
   });
-  despacho.pon("guarda", [&almacen](Json& cuerpo, Respuesta r) {
+  despacho.pon("guarda", [&custodia](Json& cuerpo, Respuesta r) {
     const std::int64_t base = campos::entero(cuerpo, "base");
-    std::move(r).responde(almacen.guarda(tomaJson(cuerpo), base));
+    std::move(r).responde(custodia.guarda(tomaJson(cuerpo), base));
   });
 }
 

@@ -14,7 +14,7 @@
 #include "platform/files/archivo.h"
 #include "platform/formats/json.h"
 #include "platform/glib/gobjeto.h"
-#include "store/almacen.h"
+#include "store/custodia.h"
 #include "store/datos.h"
 #include "store/recursos.h"
 #include "store/registro.h"
@@ -269,7 +269,7 @@ std::optional<std::string> paraApple(std::string_view datos, fecha::Instante aho
 void alterna(std::string_view tipo, std::string_view id) {
   // The toggle is computed from the file's bytes and put in place only over that very file:
   // a replacement made meanwhile by another program is read and toggled in turn, not lost.
-  Almacen almacen;
+  Custodia custodia;
   constexpr int kIntentos = 5;
   for (int intento = 1; intento <= kIntentos; ++intento) {
     const std::string datos = lee();
@@ -286,7 +286,7 @@ void alterna(std::string_view tipo, std::string_view id) {
       registro::escribe("Orvesta: alterna no devolvió un documento de datos");
       return;
     }
-    const Json respuesta = almacen.guarda(std::move(*nuevo), *base, datos);
+    const Json respuesta = custodia.guarda(std::move(*nuevo), *base, datos);
     if (respuesta.value("ok", false)) return;
     if (!respuesta.contains("json")) {
       registro::escribe("Orvesta: alterna: " + respuesta.value("error", std::string()));

@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "store/almacen.h"
+#include "store/custodia.h"
 #include "store/datos.h"
 #include "tests/archivos/comun.h"
 #include "tests/comun/carpeta_temporal.h"
@@ -230,13 +230,13 @@ TEST_F(Copias, RespaldaSinDondeEscribir) {
 }
 
 // The reset backup lands where the store lists and prunes its own backups.
-TEST(CopiasDelAlmacen, ElRespaldoEsUnaCopiaMas) {
+TEST(CopiasDeLaCustodia, ElRespaldoEsUnaCopiaMas) {
   prueba::vaciaCarpetaDeDatos();
   Despacho d;
   PanelesFalsos paneles;
   ponOrdenesDeCopias(d, paneles, Datos::carpeta());
   EXPECT_EQ(pide(d, {{"que", "respalda"}, {"json", "{\"rev\":1}"}}), valor({{"ok", true}}));
-  const auto lista = Almacen::listaCopias();
+  const auto lista = Custodia::listaCopias();
   ASSERT_EQ(lista.size(), 1u);
   EXPECT_TRUE(lista[0].filename().string().ends_with(" antes de empezar de cero.json"));
   EXPECT_EQ(prueba::leeArchivo(lista[0]), "{\"rev\":1}");

@@ -148,9 +148,9 @@ class OrdenesDeDatos : public ::testing::Test {
   void SetUp() override {
     prueba::vaciaCarpetaDeDatos();
     std::filesystem::create_directories(Datos::carpeta());
-    ponOrdenesDeDatos(despacho, almacen);
+    ponOrdenesDeDatos(despacho, custodia);
   }
-  Almacen almacen;
+  Custodia custodia;
   Despacho despacho;
 };
 
@@ -172,7 +172,7 @@ TEST_F(OrdenesDeDatos, ElTextoDeCargaNoSeCopia) {
     ASSERT_EQ(r.aparte.size(), 1u);
     EXPECT_EQ(r.valor, (Json{{"json", nullptr}}));
     EXPECT_EQ(r.aparte[0].first, "json");
-    EXPECT_EQ(r.aparte[0].second->data(), almacen.ultimo().data());
+    EXPECT_EQ(r.aparte[0].second->data(), custodia.ultimo().data());
   }
 }
 
@@ -184,7 +184,7 @@ TEST_F(OrdenesDeDatos, ElTextoDeGuardaNoSeCopia) {
                  {"base", 0}};
   const char* bytes = cuerpo["json"].get_ref<const std::string&>().data();
   EXPECT_EQ(envia(despacho, std::move(cuerpo)).valor, (Json{{"ok", true}}));
-  EXPECT_EQ(almacen.ultimo().data(), bytes);
+  EXPECT_EQ(custodia.ultimo().data(), bytes);
 }
 
 TEST_F(OrdenesDeDatos, CamposDeGuarda) {

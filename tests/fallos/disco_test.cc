@@ -16,7 +16,7 @@
 #include "bridge/datos_ordenes.h"
 #include "bridge/foto_ordenes.h"
 #include "platform/formats/base64.h"
-#include "store/almacen.h"
+#include "store/custodia.h"
 #include "store/datos.h"
 #include "tests/archivos/comun.h"
 #include "tests/comun/aislado.h"
@@ -94,11 +94,11 @@ const Orden kOrdenes[] = {
 
 // The commands wired as the program wires them, on the data folder.
 struct Programa {
-  Almacen almacen;
+  Custodia custodia;
   PanelesFalsos paneles;
   Despacho d;
   Programa() {
-    ponOrdenesDeDatos(d, almacen);
+    ponOrdenesDeDatos(d, custodia);
     ponOrdenesDeCopias(d, paneles, Datos::carpeta());
     ponOrdenesDeFotos(d, Datos::carpeta());
   }
@@ -107,8 +107,8 @@ struct Programa {
 // What a user already has: data, a backup, a photo, an earlier export.
 void siembra() {
   escribeArchivo(Datos::archivo(), kAntes);
-  fs::create_directories(Almacen::copias());
-  escribeArchivo(Almacen::copias() / "2024-01-01.json", R"({"rev":0})");
+  fs::create_directories(Custodia::copias());
+  escribeArchivo(Custodia::copias() / "2024-01-01.json", R"({"rev":0})");
   fs::create_directories(Datos::carpeta() / "fotos");
   escribeArchivo(Datos::carpeta() / "fotos" / "Foto1.jpg", "foto de antes");
   escribeArchivo(Datos::carpeta() / kExportado, "exportado antes");
@@ -182,7 +182,7 @@ TEST_F(Disco, LaCarpetaDeDatosEsUnArchivo) {
 TEST_F(Disco, LaCarpetaDeCopiasEsUnArchivo) {
   Programa p;
   escribeArchivo(Datos::archivo(), kAntes);
-  escribeArchivo(Almacen::copias(), "no es una carpeta");
+  escribeArchivo(Custodia::copias(), "no es una carpeta");
   const auto antes = contenido(Datos::carpeta());
   const Resultado r = kOrdenes[0].envia(p.d, p.paneles);
   ASSERT_TRUE(r.valor);

@@ -8,7 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/formats/json.h"
-#include "store/almacen.h"
+#include "store/custodia.h"
 #include "store/nucleo.h"
 
 namespace orvesta {
@@ -71,7 +71,7 @@ TEST(ResumenDelNucleo, AlternaDevuelveUnDocumento) {
 
 // A document as deep as the store takes reaches the core whole, and the core's toggle gives back
 // a document the store takes too; one a level deeper the store refuses before the core sees it.
-TEST(ResumenDelNucleo, HastaLaProfundidadQueTomaElAlmacen) {
+TEST(ResumenDelNucleo, HastaLaProfundidadQueTomaLaCustodia) {
   for (const std::string fondo : {"0", ""}) {
     SCOPED_TRACE(fondo);
     const auto documento = [&](std::size_t profundidad) {

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/files/archivo.h"
-#include "store/almacen.h"
+#include "store/custodia.h"
 #include "store/datos.h"
 #include "tests/comun/carpeta_temporal.h"
 
@@ -24,11 +24,11 @@ std::string documento(std::int64_t r) {
 }
 
 [[noreturn]] void guardaSinFin(std::int64_t desde, int listo) {
-  Almacen almacen;
+  Custodia custodia;
   // Tell the parent the stores begin now, so its random wait is spent storing.
   if (::write(listo, "x", 1) != 1) ::_exit(4);
   for (std::int64_t r = desde;; ++r) {
-    Json respuesta = almacen.guarda(documento(r + 1), r);
+    Json respuesta = custodia.guarda(documento(r + 1), r);
     if (respuesta != Json{{"ok", true}}) ::_exit(3);
   }
 }

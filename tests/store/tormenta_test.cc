@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include "store/almacen.h"
+#include "store/custodia.h"
 #include "store/datos.h"
 #include "tests/comun/carpeta_temporal.h"
 
@@ -68,7 +68,7 @@ struct Fuera {
 TEST(Tormenta, NingunaRevisionDeFueraSePisaSinVerla) {
   prueba::vaciaCarpetaDeDatos();
   Datos::escribe(documento(1, "pagina"));
-  Almacen almacen;
+  Custodia custodia;
   std::atomic<bool> fin{false};
   Fuera fuera;
   std::thread otro([&] { fuera.corre(fin); });
@@ -81,7 +81,7 @@ TEST(Tormenta, NingunaRevisionDeFueraSePisaSinVerla) {
   int rechazos = 0;
   const auto hasta = std::chrono::steady_clock::now() + 4s;
   for (int i = 0; i < 400 && std::chrono::steady_clock::now() < hasta; ++i) {
-    Json r = almacen.guarda(documento(base + 1, "pagina"), base);
+    Json r = custodia.guarda(documento(base + 1, "pagina"), base);
     if (r["ok"] == true) {
       guardadas.insert(base + 1);
       aceptadas.insert(base++);

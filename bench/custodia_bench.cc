@@ -10,7 +10,7 @@
 #include "bench/desnudo.h"
 #include "bench/ratio.h"
 #include "platform/files/archivo.h"
-#include "store/almacen.h"
+#include "store/custodia.h"
 #include "store/datos.h"
 
 namespace orvesta {
@@ -50,8 +50,8 @@ void Guarda(benchmark::State& estado) {
   // each is stored on top of the other.
   const std::string a = documento(1, tamano(estado)), b = documento(2, tamano(estado));
   Datos::escribe(b);
-  Almacen almacen;
-  almacen.guarda(a, 2);  // today's backup, made once
+  Custodia custodia;
+  custodia.guarda(a, 2);  // today's backup, made once
   bool cual = false;
   std::string texto;
   bench::compara(
@@ -62,7 +62,7 @@ void Guarda(benchmark::State& estado) {
         escrituraDesnuda(aparte, cual ? a : b);
       },
       [&] {
-        Json r = almacen.guarda(std::move(texto), cual ? 2 : 1);
+        Json r = custodia.guarda(std::move(texto), cual ? 2 : 1);
         if (r != Json{{"ok", true}}) estado.SkipWithError("guarda failed");
         cual = !cual;
       });
@@ -73,11 +73,11 @@ void Guarda(benchmark::State& estado) {
 void Carga(benchmark::State& estado) {
   preparaCarpeta();
   Datos::escribe(documento(1, tamano(estado)));
-  Almacen almacen;
-  almacen.carga();
+  Custodia custodia;
+  custodia.carga();
   bench::compara(
       estado, [] { benchmark::DoNotOptimize(leeDesnudo(Datos::archivo())); },
-      [&] { benchmark::DoNotOptimize(almacen.carga()); });
+      [&] { benchmark::DoNotOptimize(custodia.carga()); });
 }
 
 // The first load of a file: every byte is checked, against a read and a parse of the same bytes.
@@ -94,8 +94,8 @@ void CargaPrimera(benchmark::State& estado) {
         benchmark::DoNotOptimize(raiz);
       },
       [&] {
-        Almacen almacen;
-        benchmark::DoNotOptimize(almacen.carga());
+        Custodia custodia;
+        benchmark::DoNotOptimize(custodia.carga());
       });
 }
 

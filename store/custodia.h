@@ -24,12 +24,12 @@ std::optional<std::int64_t> rev(std::string_view texto);
 
 // Loading and storing the page's data document, with the revision check, one backup a day
 // and recovery of a damaged file from the newest usable backup.
-class Almacen {
+class Custodia {
  public:
   using Reloj = std::function<fecha::Instante()>;
 
   // `refresca` is called after every successful store.
-  explicit Almacen(
+  explicit Custodia(
       std::function<void()> refresca = {},
       Reloj reloj = [] { return std::chrono::system_clock::now(); });
 

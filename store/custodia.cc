@@ -1,4 +1,4 @@
-#include "store/almacen.h"
+#include "store/custodia.h"
 
 #include <sys/stat.h>
 
@@ -80,14 +80,14 @@ std::optional<std::int64_t> revDeBytes(const std::string& bytes) {
 
 std::optional<std::int64_t> rev(std::string_view texto) { return revDeTexto(texto); }
 
-Almacen::Almacen(std::function<void()> refresca, Reloj reloj)
+Custodia::Custodia(std::function<void()> refresca, Reloj reloj)
     : refresca_(std::move(refresca)), reloj_(std::move(reloj)) {}
 
-std::string Almacen::dia() const { return fecha::local(reloj_(), "%Y-%m-%d"); }
+std::string Custodia::dia() const { return fecha::local(reloj_(), "%Y-%m-%d"); }
 
-fs::path Almacen::copias() { return Datos::carpeta() / "copias"; }
+fs::path Custodia::copias() { return Datos::carpeta() / "copias"; }
 
-std::vector<fs::path> Almacen::listaCopias() {
+std::vector<fs::path> Custodia::listaCopias() {
   std::vector<fs::path> lista;
   std::error_code ec;
   for (fs::directory_iterator it(copias(), ec), fin; !ec && it != fin; it.increment(ec)) {
@@ -99,7 +99,7 @@ std::vector<fs::path> Almacen::listaCopias() {
   return lista;
 }
 
-struct Almacen::Actual {
+struct Custodia::Actual {
   enum class Que {
     nada,      // no data file
     legible,   // a regular file, read
@@ -116,7 +116,7 @@ struct Almacen::Actual {
   std::string error;                // what the page is told, when ilegible or enlace
 };
 
-void Almacen::aparta(const Actual& actual) const {
+void Custodia::aparta(const Actual& actual) const {
   const std::string sello = fecha::local(reloj_(), "%Y%m%d-%H%M%S");
   const fs::path carpeta = Datos::carpeta();
   // Behind a link the file stays, for the link to keep leading to it: its bytes are copied.
@@ -135,7 +135,7 @@ void Almacen::aparta(const Actual& actual) const {
   }
 }
 
-Almacen::Actual Almacen::mira() {
+Custodia::Actual Custodia::mira() {
   Actual a;
   try {
     a.ruta = Datos::archivoReal();
@@ -177,17 +177,17 @@ Almacen::Actual Almacen::mira() {
   return a;
 }
 
-void Almacen::adopta(std::string texto, std::int64_t r) {
+void Custodia::adopta(std::string texto, std::int64_t r) {
   ultimo_ = std::make_shared<const std::string>(std::move(texto));
   revUltimo_ = r;
 }
 
-void Almacen::ponUltimo(std::string texto) {
+void Custodia::ponUltimo(std::string texto) {
   ultimo_ = std::make_shared<const std::string>(std::move(texto));
   revUltimo_.reset();
 }
 
-JsonConTextos Almacen::carga() {
+JsonConTextos Custodia::carga() {
   Actual actual = mira();
   if (actual.que == Actual::Que::nada) return {{{"json", ""}}, {}};
   if (actual.que == Actual::Que::enlace) return {{{"error", actual.error}}, {}};
@@ -230,13 +230,13 @@ JsonConTextos Almacen::carga() {
           {}};
 }
 
-Json Almacen::rechaza(Actual actual) {
+Json Custodia::rechaza(Actual actual) {
   ultimo_ = actual.bytes;
   revUltimo_ = actual.rev;
   return {{"ok", false}, {"json", *ultimo_}};
 }
 
-std::optional<Json> Almacen::resguarda(Actual& actual, const std::function<bool()>& valido) {
+std::optional<Json> Custodia::resguarda(Actual& actual, const std::function<bool()>& valido) {
   using Que = Actual::Que;
   if (actual.que == Que::nada) return std::nullopt;
   const fs::path copia = copias() / (dia() + ".json");
@@ -271,15 +271,15 @@ std::optional<Json> Almacen::resguarda(Actual& actual, const std::function<bool(
   return std::nullopt;
 }
 
-Json Almacen::guarda(std::string texto, std::int64_t base) {
+Json Custodia::guarda(std::string texto, std::int64_t base) {
   return guarda(std::move(texto), base, nullptr);
 }
 
-Json Almacen::guarda(std::string texto, std::int64_t base, const std::string& visto) {
+Json Custodia::guarda(std::string texto, std::int64_t base, const std::string& visto) {
   return guarda(std::move(texto), base, &visto);
 }
 
-Json Almacen::guarda(std::string texto, std::int64_t base, const std::string* visto) {
+Json Custodia::guarda(std::string texto, std::int64_t base, const std::string* visto) {
   // Checking a large text costs about as much as reading it and writing it durably, so it runs
   // on another core meanwhile. Nothing is written before the file's revision is known to be
   // `base`, and nothing is named, copied or set aside before the text is known to be a valid

@@ -1,4 +1,4 @@
-#include "store/almacen.h"
+#include "store/custodia.h"
 
 #include <fcntl.h>
 #include <stdlib.h>
@@ -32,7 +32,7 @@ const fecha::Instante kPrimeroDeMayo = fecha::Instante(1714555812s);
 const char* const kAvisoSinCopias =
     "El archivo de datos estaba dañado y no había copias. Está apartado en la carpeta de Orvesta.";
 
-class AlmacenTest : public ::testing::Test {
+class CustodiaTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ::setenv("TZ", "UTC", 1);
@@ -41,13 +41,13 @@ class AlmacenTest : public ::testing::Test {
     fs::create_directories(Datos::carpeta());
   }
 
-  Almacen nuevo() {
-    return Almacen([this] { ++refrescos; }, [this] { return ahora; });
+  Custodia nuevo() {
+    return Custodia([this] { ++refrescos; }, [this] { return ahora; });
   }
   static void datos(const std::string& texto) { escribeArchivo(Datos::archivo(), texto); }
   static void copia(const std::string& nombre, const std::string& texto) {
-    fs::create_directories(Almacen::copias());
-    escribeArchivo(Almacen::copias() / nombre, texto);
+    fs::create_directories(Custodia::copias());
+    escribeArchivo(Custodia::copias() / nombre, texto);
   }
   static std::string enDisco() { return leeArchivo(Datos::archivo()); }
 
@@ -55,7 +55,7 @@ class AlmacenTest : public ::testing::Test {
   int refrescos = 0;
 };
 
-TEST_F(AlmacenTest, RevSoloDeDocumentosValidos) {
+TEST_F(CustodiaTest, RevSoloDeDocumentosValidos) {
   struct Caso {
     std::string texto;
     std::optional<std::int64_t> rev;
@@ -94,7 +94,7 @@ TEST_F(AlmacenTest, RevSoloDeDocumentosValidos) {
 
 // A document's buffers stay with the thread's parser for the next one, up to a point: a very
 // large one would hold memory of several times its size for the rest of the run.
-TEST_F(AlmacenTest, ElAnalizadorNoGuardaLosBufferesDeUnDocumentoEnorme) {
+TEST_F(CustodiaTest, ElAnalizadorNoGuardaLosBufferesDeUnDocumentoEnorme) {
   const auto documento = [](std::size_t bytes) {
     std::string d = R"({"rev":7,"t":[)";
     while (d.size() < bytes) d += R"("una nota",)";
@@ -108,8 +108,8 @@ TEST_F(AlmacenTest, ElAnalizadorNoGuardaLosBufferesDeUnDocumentoEnorme) {
   EXPECT_EQ(rev(enorme + " "), 7);  // and it still reads the next one
 }
 
-TEST_F(AlmacenTest, DiaEnHoraLocal) {
-  Almacen a = nuevo();
+TEST_F(CustodiaTest, DiaEnHoraLocal) {
+  Custodia a = nuevo();
   EXPECT_EQ(a.dia(), "2024-05-01");
   ::setenv("TZ", "Pacific/Kiritimati", 1);  // UTC+14: already the next day
   ::tzset();
@@ -118,31 +118,31 @@ TEST_F(AlmacenTest, DiaEnHoraLocal) {
   EXPECT_EQ(a.dia(), "2024-05-02");
 }
 
-TEST_F(AlmacenTest, CargaSinArchivo) {
-  Almacen a = nuevo();
+TEST_F(CustodiaTest, CargaSinArchivo) {
+  Custodia a = nuevo();
   a.ponUltimo("antes");
   EXPECT_EQ(a.carga().junto(), (Json{{"json", ""}}));
   EXPECT_EQ(a.ultimo(), "antes");
 }
 
-TEST_F(AlmacenTest, CargaUnDocumentoValido) {
+TEST_F(CustodiaTest, CargaUnDocumentoValido) {
   datos(R"({"rev":5,"notas":["á"]})");
-  Almacen a = nuevo();
+  Custodia a = nuevo();
   EXPECT_EQ(a.carga().junto(), (Json{{"json", R"({"rev":5,"notas":["á"]})"}}));
   EXPECT_EQ(a.ultimo(), R"({"rev":5,"notas":["á"]})");
 }
 
-TEST_F(AlmacenTest, LoQueJsonParseLeeNoEstropeaElDocumento) {
+TEST_F(CustodiaTest, LoQueJsonParseLeeNoEstropeaElDocumento) {
   const std::string texto = R"({"rev":1,"id":20000000000000000000,"t":"ñ\ud83d"})";
-  Almacen a = nuevo();
+  Custodia a = nuevo();
   EXPECT_EQ(a.guarda(texto, 0), (Json{{"ok", true}}));
-  Almacen otro = nuevo();
+  Custodia otro = nuevo();
   EXPECT_EQ(otro.carga().junto(), (Json{{"json", texto}}));
   EXPECT_EQ(otro.guarda(R"({"rev":2})", 1), (Json{{"ok", true}}));
   EXPECT_EQ(nombres(Datos::carpeta()), (std::vector<std::string>{"copias", "datos.json"}));
 }
 
-TEST_F(AlmacenTest, CargaRecuperaDeLaCopiaMasNuevaUtil) {
+TEST_F(CustodiaTest, CargaRecuperaDeLaCopiaMasNuevaUtil) {
   const std::string danados[] = {"esto no es JSON",
                                  R"([1,2])",
                                  R"({"sin":"rev"})",
@@ -157,7 +157,7 @@ TEST_F(AlmacenTest, CargaRecuperaDeLaCopiaMasNuevaUtil) {
     copia("2024-04-30.json", R"({"rev":1})");
     copia("2024-05-01.json", R"({"rev":2})");
     copia("notas.txt", R"({"rev":99})");
-    Almacen a = nuevo();
+    Custodia a = nuevo();
     EXPECT_EQ(a.carga().junto(),
               (Json{{"json", R"({"rev":2})"},
                     {"aviso",
@@ -166,34 +166,34 @@ TEST_F(AlmacenTest, CargaRecuperaDeLaCopiaMasNuevaUtil) {
     EXPECT_EQ(leeArchivo(Datos::carpeta() / "dañado-20240501-093012.json"), danado);
     EXPECT_EQ(enDisco(), R"({"rev":2})");
     EXPECT_EQ(a.ultimo(), R"({"rev":2})");
-    EXPECT_TRUE(fs::exists(Almacen::copias() / "2024-05-01.json"));
+    EXPECT_TRUE(fs::exists(Custodia::copias() / "2024-05-01.json"));
   }
 }
 
-TEST_F(AlmacenTest, CargaSaltaLasCopiasInservibles) {
+TEST_F(CustodiaTest, CargaSaltaLasCopiasInservibles) {
   datos("roto");
   copia("2024-04-28.json", R"({"rev":1})");
   copia("2024-04-29.json", "{\"rev\":2,\"t\":\"\xff\"}");
   copia("2024-04-30.json", R"({"rev":"3"})");
-  fs::create_directories(Almacen::copias() / "2024-05-01.json");  // a folder, not a file
-  Almacen a = nuevo();
+  fs::create_directories(Custodia::copias() / "2024-05-01.json");  // a folder, not a file
+  Custodia a = nuevo();
   EXPECT_EQ(a.carga().junto()["aviso"],
             "El archivo de datos estaba dañado. Se ha recuperado la copia del 2024-04-28.");
   EXPECT_EQ(enDisco(), R"({"rev":1})");
 }
 
-TEST_F(AlmacenTest, CargaPrefiereLaCopiaDiariaALaDeReinicioDelMismoDia) {
+TEST_F(CustodiaTest, CargaPrefiereLaCopiaDiariaALaDeReinicioDelMismoDia) {
   datos("roto");
   copia("2024-03-05 09.07.02 antes de empezar de cero.json", R"({"rev":10})");
   copia("2024-03-05.json", R"({"rev":11})");
-  Almacen a = nuevo();
+  Custodia a = nuevo();
   EXPECT_EQ(a.carga().junto()["json"], R"({"rev":11})");
 }
 
-TEST_F(AlmacenTest, CargaSinCopiasApartaElArchivo) {
+TEST_F(CustodiaTest, CargaSinCopiasApartaElArchivo) {
   datos(R"({"rev":"x"})");
   copia("notas.txt", R"({"rev":1})");
-  Almacen a = nuevo();
+  Custodia a = nuevo();
   a.ponUltimo("antes");
   EXPECT_EQ(a.carga().junto(), (Json{{"json", ""}, {"aviso", kAvisoSinCopias}}));
   EXPECT_EQ(a.ultimo(), "antes");
@@ -201,8 +201,8 @@ TEST_F(AlmacenTest, CargaSinCopiasApartaElArchivo) {
   EXPECT_EQ(leeArchivo(Datos::carpeta() / "dañado-20240501-093012.json"), R"({"rev":"x"})");
 }
 
-TEST_F(AlmacenTest, DosDanadosEnElMismoSegundoNoSePisan) {
-  Almacen a = nuevo();
+TEST_F(CustodiaTest, DosDanadosEnElMismoSegundoNoSePisan) {
+  Custodia a = nuevo();
   datos("primero");
   a.carga().junto();
   datos("segundo");
@@ -211,19 +211,19 @@ TEST_F(AlmacenTest, DosDanadosEnElMismoSegundoNoSePisan) {
   EXPECT_EQ(leeArchivo(Datos::carpeta() / "dañado-20240501-093012-2.json"), "segundo");
 }
 
-TEST_F(AlmacenTest, ListaCopiasSoloJsonEnOrdenDeTexto) {
+TEST_F(CustodiaTest, ListaCopiasSoloJsonEnOrdenDeTexto) {
   for (const char* n : {"2024-05-01.json", "2024-03-05 09.07.02 antes.json", "2024-03-05.json",
                         ".oculta.json", "notas.txt", "MAYUS.JSON", "x.json.bak", "ñ.json"})
     copia(n, "{}");
   std::vector<std::string> lista;
-  for (const auto& r : Almacen::listaCopias()) lista.push_back(r.filename());
+  for (const auto& r : Custodia::listaCopias()) lista.push_back(r.filename());
   EXPECT_EQ(lista, (std::vector<std::string>{".oculta.json", "2024-03-05 09.07.02 antes.json",
                                              "2024-03-05.json", "2024-05-01.json", "ñ.json"}));
 }
 
-TEST_F(AlmacenTest, ListaCopiasSinCarpeta) { EXPECT_TRUE(Almacen::listaCopias().empty()); }
+TEST_F(CustodiaTest, ListaCopiasSinCarpeta) { EXPECT_TRUE(Custodia::listaCopias().empty()); }
 
-TEST_F(AlmacenTest, GuardaRechazaLoQueNoEsUnDocumento) {
+TEST_F(CustodiaTest, GuardaRechazaLoQueNoEsUnDocumento) {
   // Large texts are checked while the store reads and writes: they must leave nothing either.
   const std::string grande(1 << 20, ' ');
   const std::string textos[] = {"",
@@ -249,7 +249,7 @@ TEST_F(AlmacenTest, GuardaRechazaLoQueNoEsUnDocumento) {
       if (e.datos) datos(e.datos);
       if (e.copiaDeHoy) copia("2024-05-01.json", R"({"rev":0})");
       const auto antes = nombres(Datos::carpeta());
-      Almacen a = nuevo();
+      Custodia a = nuevo();
       EXPECT_EQ(a.guarda(texto, 1), (Json{{"ok", false}, {"error", "datos no válidos"}}));
       EXPECT_EQ(a.ultimo(), "");
       EXPECT_EQ(nombres(Datos::carpeta()), antes);
@@ -257,17 +257,17 @@ TEST_F(AlmacenTest, GuardaRechazaLoQueNoEsUnDocumento) {
         EXPECT_EQ(enDisco(), e.datos);
       }
       if (e.copiaDeHoy) {
-        EXPECT_EQ(nombres(Almacen::copias()), std::vector<std::string>{"2024-05-01.json"});
+        EXPECT_EQ(nombres(Custodia::copias()), std::vector<std::string>{"2024-05-01.json"});
       }
     }
   }
   EXPECT_EQ(refrescos, 0);
 }
 
-TEST_F(AlmacenTest, PrimerGuardadoSinCopia) {
+TEST_F(CustodiaTest, PrimerGuardadoSinCopia) {
   prueba::vaciaCarpetaDeDatos();
   fs::remove(Datos::carpeta());
-  Almacen a = nuevo();
+  Custodia a = nuevo();
   EXPECT_EQ(a.carga().junto(), (Json{{"json", ""}}));
   EXPECT_EQ(a.guarda(R"({"rev":1})", 0), (Json{{"ok", true}}));
   EXPECT_EQ(enDisco(), R"({"rev":1})");
@@ -276,7 +276,7 @@ TEST_F(AlmacenTest, PrimerGuardadoSinCopia) {
   EXPECT_EQ(refrescos, 1);
 }
 
-TEST_F(AlmacenTest, ComprobacionDeRevision) {
+TEST_F(CustodiaTest, ComprobacionDeRevision) {
   struct Caso {
     std::int64_t base;
     bool guarda;
@@ -286,7 +286,7 @@ TEST_F(AlmacenTest, ComprobacionDeRevision) {
     prueba::vaciaCarpetaDeDatos();
     datos(R"({"rev":4,"de":"disco"})");
     refrescos = 0;
-    Almacen a = nuevo();
+    Custodia a = nuevo();
     Json r = a.guarda(R"({"rev":5})", c.base);
     if (c.guarda) {
       EXPECT_EQ(r, (Json{{"ok", true}}));
@@ -297,26 +297,26 @@ TEST_F(AlmacenTest, ComprobacionDeRevision) {
       EXPECT_EQ(enDisco(), R"({"rev":4,"de":"disco"})");
       EXPECT_EQ(a.ultimo(), R"({"rev":4,"de":"disco"})");
       EXPECT_EQ(refrescos, 0);
-      EXPECT_FALSE(fs::exists(Almacen::copias()));
+      EXPECT_FALSE(fs::exists(Custodia::copias()));
     }
   }
 }
 
-TEST_F(AlmacenTest, UnaCopiaAlDiaConElEstadoAnterior) {
+TEST_F(CustodiaTest, UnaCopiaAlDiaConElEstadoAnterior) {
   datos(R"({"rev":1})");
-  Almacen a = nuevo();
+  Custodia a = nuevo();
   ASSERT_EQ(a.guarda(R"({"rev":2})", 1), (Json{{"ok", true}}));
   ASSERT_EQ(a.guarda(R"({"rev":3})", 2), (Json{{"ok", true}}));
-  EXPECT_EQ(nombres(Almacen::copias()), std::vector<std::string>{"2024-05-01.json"});
-  EXPECT_EQ(leeArchivo(Almacen::copias() / "2024-05-01.json"), R"({"rev":1})");
+  EXPECT_EQ(nombres(Custodia::copias()), std::vector<std::string>{"2024-05-01.json"});
+  EXPECT_EQ(leeArchivo(Custodia::copias() / "2024-05-01.json"), R"({"rev":1})");
 
   ahora += 15h;  // past midnight
   ASSERT_EQ(a.guarda(R"({"rev":4})", 3), (Json{{"ok", true}}));
-  EXPECT_EQ(leeArchivo(Almacen::copias() / "2024-05-02.json"), R"({"rev":3})");
+  EXPECT_EQ(leeArchivo(Custodia::copias() / "2024-05-02.json"), R"({"rev":3})");
   EXPECT_EQ(enDisco(), R"({"rev":4})");
 }
 
-TEST_F(AlmacenTest, PodaATreinta) {
+TEST_F(CustodiaTest, PodaATreinta) {
   struct Caso {
     int previas;
     std::vector<std::string> borradas;
@@ -334,34 +334,34 @@ TEST_F(AlmacenTest, PodaATreinta) {
     }
     for (const auto& n : previas) copia(n, R"({"rev":0})");
     copia("notas.txt", "no cuenta");
-    Almacen a = nuevo();
+    Custodia a = nuevo();
     ASSERT_EQ(a.guarda(R"({"rev":2})", 1), (Json{{"ok", true}}));
-    EXPECT_EQ(Almacen::listaCopias().size(), std::min<size_t>(c.previas + 1, 30));
-    for (const auto& n : c.borradas) EXPECT_FALSE(fs::exists(Almacen::copias() / n)) << n;
-    EXPECT_TRUE(fs::exists(Almacen::copias() / "2024-05-01.json"));
-    EXPECT_TRUE(fs::exists(Almacen::copias() / "notas.txt"));
+    EXPECT_EQ(Custodia::listaCopias().size(), std::min<size_t>(c.previas + 1, 30));
+    for (const auto& n : c.borradas) EXPECT_FALSE(fs::exists(Custodia::copias() / n)) << n;
+    EXPECT_TRUE(fs::exists(Custodia::copias() / "2024-05-01.json"));
+    EXPECT_TRUE(fs::exists(Custodia::copias() / "notas.txt"));
   }
 }
 
-TEST_F(AlmacenTest, GuardaSobreUnArchivoDanadoLoConservaEnLaCopia) {
+TEST_F(CustodiaTest, GuardaSobreUnArchivoDanadoLoConservaEnLaCopia) {
   datos("{roto");
-  Almacen a = nuevo();
+  Custodia a = nuevo();
   EXPECT_EQ(a.guarda(R"({"rev":1})", 7), (Json{{"ok", true}}));  // no conflict check
-  EXPECT_EQ(leeArchivo(Almacen::copias() / "2024-05-01.json"), "{roto");
+  EXPECT_EQ(leeArchivo(Custodia::copias() / "2024-05-01.json"), "{roto");
   EXPECT_EQ(enDisco(), R"({"rev":1})");
 }
 
-TEST_F(AlmacenTest, GuardaApartaUnDanadoQueNingunaCopiaGuarda) {
+TEST_F(CustodiaTest, GuardaApartaUnDanadoQueNingunaCopiaGuarda) {
   copia("2024-05-01.json", R"({"rev":1})");
   datos("{roto");
-  Almacen a = nuevo();
+  Custodia a = nuevo();
   EXPECT_EQ(a.guarda(R"({"rev":3})", 0), (Json{{"ok", true}}));
   EXPECT_EQ(leeArchivo(Datos::carpeta() / "dañado-20240501-093012.json"), "{roto");
-  EXPECT_EQ(leeArchivo(Almacen::copias() / "2024-05-01.json"), R"({"rev":1})");
+  EXPECT_EQ(leeArchivo(Custodia::copias() / "2024-05-01.json"), R"({"rev":1})");
   EXPECT_EQ(enDisco(), R"({"rev":3})");
 }
 
-TEST_F(AlmacenTest, UnaCarpetaQueNoSePuedeMirarEsUnaRespuestaNoUnaCaida) {
+TEST_F(CustodiaTest, UnaCarpetaQueNoSePuedeMirarEsUnaRespuestaNoUnaCaida) {
   // A folder that names itself: every look at it fails, and not with "no such file".
   fs::remove_all(Datos::carpeta());
   fs::create_directory_symlink(Datos::carpeta().filename(), Datos::carpeta());
@@ -371,7 +371,7 @@ TEST_F(AlmacenTest, UnaCarpetaQueNoSePuedeMirarEsUnaRespuestaNoUnaCaida) {
       fs::create_directories(Datos::carpeta());
     }
   } restaura;
-  Almacen a = nuevo();
+  Custodia a = nuevo();
   Json g = a.guarda(R"({"rev":1})", 0);
   EXPECT_EQ(g["ok"], false);
   EXPECT_TRUE(g["error"].is_string() && !g["error"].get<std::string>().empty()) << g;
@@ -381,10 +381,10 @@ TEST_F(AlmacenTest, UnaCarpetaQueNoSePuedeMirarEsUnaRespuestaNoUnaCaida) {
 
 // Where the rename cannot refuse to replace, damaged files are still set aside, never over
 // each other, and the backup is restored.
-TEST_F(AlmacenTest, ApartaSinElRenombradoQueNoPisa) {
+TEST_F(CustodiaTest, ApartaSinElRenombradoQueNoPisa) {
   auto r = prueba::sinRenameat2([&] {
     copia("2024-04-30.json", R"({"rev":1})");
-    Almacen a = nuevo();
+    Custodia a = nuevo();
     for (const char* danado : {"primero", "segundo"}) {
       datos(danado);
       EXIGE(a.carga().junto()["json"] == R"({"rev":1})");
@@ -410,12 +410,12 @@ void enSuSitio(const std::string& texto) {
   ::close(fd);
 }
 
-TEST_F(AlmacenTest, NuncaConfundeElArchivoDeOtroConElSuyo) {
+TEST_F(CustodiaTest, NuncaConfundeElArchivoDeOtroConElSuyo) {
   // Right after its own store, and once it has looked at the file again a while later.
   for (bool despues : {false, true}) {
     SCOPED_TRACE(despues);
     prueba::vaciaCarpetaDeDatos();
-    Almacen a = nuevo();
+    Custodia a = nuevo();
     ASSERT_EQ(a.guarda(R"({"rev":1,"x":"aa"})", 0), (Json{{"ok", true}}));
     if (despues) {
       ::usleep(60000);
@@ -437,7 +437,7 @@ TEST_F(AlmacenTest, NuncaConfundeElArchivoDeOtroConElSuyo) {
 // What may be found at the data file's path instead of a file.
 enum class Raro { fifo, carpeta };
 
-TEST_F(AlmacenTest, LoQueNoEsUnArchivoSeApartaSinLeerlo) {
+TEST_F(CustodiaTest, LoQueNoEsUnArchivoSeApartaSinLeerlo) {
   const struct {
     Raro raro;
     const char* nombre;
@@ -472,7 +472,7 @@ TEST_F(AlmacenTest, LoQueNoEsUnArchivoSeApartaSinLeerlo) {
               leido = false;
             }
             EXIGE(!leido);
-            Almacen a = nuevo();
+            Custodia a = nuevo();
             if (porGuarda) {
               EXIGE(a.guarda(R"({"rev":2})", 0) == (Json{{"ok", true}}));
               EXIGE(enDisco() == R"({"rev":2})");
@@ -487,7 +487,7 @@ TEST_F(AlmacenTest, LoQueNoEsUnArchivoSeApartaSinLeerlo) {
             // Set aside as it was.
             const fs::path apartado = Datos::carpeta() / "dañado-20240501-093012.json";
             EXIGE(fs::symlink_status(apartado).type() == c.tipo);
-            EXIGE(nombres(Almacen::copias()) == std::vector<std::string>{"2024-04-30.json"});
+            EXIGE(nombres(Custodia::copias()) == std::vector<std::string>{"2024-04-30.json"});
             return 0;
           });
       ASSERT_TRUE(r);
@@ -503,13 +503,13 @@ bool esEnlaceA(const fs::path& enlace, const fs::path& destino) {
 
 // The data file as a link to a file of the user's, as when it lives in a synced folder: read,
 // checked, backed up and replaced there, the link kept.
-TEST_F(AlmacenTest, UnEnlaceAUnArchivoSuyoSeUsaTalCual) {
+TEST_F(CustodiaTest, UnEnlaceAUnArchivoSuyoSeUsaTalCual) {
   prueba::CarpetaTemporal nube;
   const fs::path real = nube.ruta() / "datos.json";
   escribeArchivo(real, R"({"rev":3,"de":"la nube"})");
   ::chmod(real.c_str(), 0640);
   fs::create_symlink(real, Datos::archivo());
-  Almacen a = nuevo();
+  Custodia a = nuevo();
   EXPECT_EQ(a.carga().junto(), (Json{{"json", R"({"rev":3,"de":"la nube"})"}}));
   EXPECT_EQ(Datos::lee(), R"({"rev":3,"de":"la nube"})");
   EXPECT_EQ(a.guarda(R"({"rev":4})", 2),
@@ -519,7 +519,7 @@ TEST_F(AlmacenTest, UnEnlaceAUnArchivoSuyoSeUsaTalCual) {
   EXPECT_TRUE(esEnlaceA(Datos::archivo(), real));
   EXPECT_EQ(leeArchivo(real), R"({"rev":5})");
   EXPECT_EQ(permisos(real), 0640u);
-  EXPECT_EQ(leeArchivo(Almacen::copias() / "2024-05-01.json"), R"({"rev":3,"de":"la nube"})");
+  EXPECT_EQ(leeArchivo(Custodia::copias() / "2024-05-01.json"), R"({"rev":3,"de":"la nube"})");
   EXPECT_EQ(nombres(Datos::carpeta()), (std::vector<std::string>{"copias", "datos.json"}));
   EXPECT_EQ(nombres(nube.ruta()), std::vector<std::string>{"datos.json"});
   EXPECT_EQ(refrescos, 2);
@@ -528,7 +528,7 @@ TEST_F(AlmacenTest, UnEnlaceAUnArchivoSuyoSeUsaTalCual) {
 // A link to anything but a file of the user's is an error that names it, on every read and
 // store, and nothing is set aside, recovered, backed up or created in its place: the synced
 // drive may simply not be mounted yet.
-TEST_F(AlmacenTest, UnEnlaceAOtraCosaEsUnErrorQueLoNombra) {
+TEST_F(CustodiaTest, UnEnlaceAOtraCosaEsUnErrorQueLoNombra) {
   prueba::CarpetaTemporal fuera;
   const fs::path f = fuera.ruta();
   fs::create_directory(f / "carpeta");
@@ -571,7 +571,7 @@ TEST_F(AlmacenTest, UnEnlaceAOtraCosaEsUnErrorQueLoNombra) {
           if (c.lleva == f / "nube" / "datos.json")
             EXIGE(error == "el enlace «" + Datos::archivo().string() + "» lleva a «" +
                                c.lleva.string() + "», que no existe");
-          Almacen a = nuevo();
+          Custodia a = nuevo();
           a.ponUltimo("antes");
           EXIGE(a.carga().junto() == (Json{{"error", error}}));
           EXIGE(a.guarda(R"({"rev":2})", 1) == (Json{{"ok", false}, {"error", error}}));
@@ -580,7 +580,7 @@ TEST_F(AlmacenTest, UnEnlaceAOtraCosaEsUnErrorQueLoNombra) {
           EXIGE(refrescos == 0);
           EXIGE(esEnlaceA(Datos::archivo(), c.lleva));
           EXIGE(nombres(Datos::carpeta()) == (std::vector<std::string>{"copias", "datos.json"}));
-          EXIGE(nombres(Almacen::copias()) == std::vector<std::string>{"2024-04-30.json"});
+          EXIGE(nombres(Custodia::copias()) == std::vector<std::string>{"2024-04-30.json"});
           EXIGE(!fs::exists(f / "nube"));
           EXIGE(nombres(f / "carpeta").empty());
           EXIGE(fs::is_fifo(fs::symlink_status(f / "fifo")));
@@ -595,7 +595,7 @@ TEST_F(AlmacenTest, UnEnlaceAOtraCosaEsUnErrorQueLoNombra) {
 
 // A damaged document behind a link: its bytes are kept in the data folder, where the notice
 // says, and the recovered copy or the new store goes through the link.
-TEST_F(AlmacenTest, UnDanadoTrasUnEnlaceSeGuardaAparteYElEnlaceSigue) {
+TEST_F(CustodiaTest, UnDanadoTrasUnEnlaceSeGuardaAparteYElEnlaceSigue) {
   prueba::CarpetaTemporal nube;
   const fs::path real = nube.ruta() / "datos.json";
   const fs::path apartado = Datos::carpeta() / "dañado-20240501-093012.json";
@@ -608,7 +608,7 @@ TEST_F(AlmacenTest, UnDanadoTrasUnEnlaceSeGuardaAparteYElEnlaceSigue) {
     fs::create_symlink(real, Datos::archivo());
     if (como == Como::cargaConCopia) copia("2024-04-30.json", R"({"rev":1})");
     if (como == Como::guardaConCopiaDeHoy) copia("2024-05-01.json", R"({"rev":1})");
-    Almacen a = nuevo();
+    Custodia a = nuevo();
     switch (como) {
       case Como::cargaConCopia:
         EXPECT_EQ(a.carga().junto(),
@@ -632,7 +632,7 @@ TEST_F(AlmacenTest, UnDanadoTrasUnEnlaceSeGuardaAparteYElEnlaceSigue) {
     EXPECT_EQ(nombres(nube.ruta()), std::vector<std::string>{"datos.json"});
     if (como == Como::guardaSinCopiaDeHoy) {
       // Today's backup keeps the damaged bytes, as it does for a plain file.
-      EXPECT_EQ(leeArchivo(Almacen::copias() / "2024-05-01.json"), "{roto");
+      EXPECT_EQ(leeArchivo(Custodia::copias() / "2024-05-01.json"), "{roto");
       EXPECT_FALSE(fs::exists(fs::symlink_status(apartado)));
     } else {
       ASSERT_TRUE(fs::is_regular_file(fs::symlink_status(apartado)));
@@ -644,25 +644,25 @@ TEST_F(AlmacenTest, UnDanadoTrasUnEnlaceSeGuardaAparteYElEnlaceSigue) {
 
 // Every file the store makes holds the user's data and is the user's alone, whatever the
 // umask; a data file replaced keeps the mode it had.
-TEST_F(AlmacenTest, LoQueHaceElAlmacenEsSoloDelUsuario) {
+TEST_F(CustodiaTest, LoQueHaceLaCustodiaEsSoloDelUsuario) {
   const prueba::Mascara mascara(022);
-  Almacen a = nuevo();
+  Custodia a = nuevo();
   EXPECT_EQ(a.guarda(R"({"rev":1})", 0), (Json{{"ok", true}}));
   EXPECT_EQ(permisos(Datos::archivo()), 0600u);
   ::chmod(Datos::archivo().c_str(), 0640);
   EXPECT_EQ(a.guarda(R"({"rev":2})", 1), (Json{{"ok", true}}));
   EXPECT_EQ(permisos(Datos::archivo()), 0640u);
-  EXPECT_EQ(permisos(Almacen::copias() / "2024-05-01.json"), 0600u);
+  EXPECT_EQ(permisos(Custodia::copias() / "2024-05-01.json"), 0600u);
   datos("roto");
   copia("2024-04-30.json", R"({"rev":1})");
-  ::chmod((Almacen::copias() / "2024-04-30.json").c_str(), 0644);
+  ::chmod((Custodia::copias() / "2024-04-30.json").c_str(), 0644);
   EXPECT_EQ(a.carga().junto()["json"], R"({"rev":1})");
   EXPECT_EQ(permisos(Datos::archivo()), 0600u) << "the recovered copy";
 }
 
 // On a file system that keeps whole seconds, a write in place within the second of the store
 // leaves the file's size and times as they were: only its bytes tell.
-TEST_F(AlmacenTest, EnUnDiscoDeSegundosEnterosLeeLosBytes) {
+TEST_F(CustodiaTest, EnUnDiscoDeSegundosEnterosLeeLosBytes) {
   for (bool porGuarda : {false, true}) {
     SCOPED_TRACE(porGuarda ? "guarda" : "carga");
     auto r = prueba::enExt4Grueso(Datos::carpeta(), [&] {
@@ -678,7 +678,7 @@ TEST_F(AlmacenTest, EnUnDiscoDeSegundosEnterosLeeLosBytes) {
       for (int intento = 0; intento < 50 && rondas < 2; ++intento) {
         const bool propio = rondas == 1;
         prueba::vaciaCarpetaDeDatos();
-        Almacen a = nuevo();
+        Custodia a = nuevo();
         if (propio) {
           EXIGE(a.guarda(R"({"rev":1,"x":"aa"})", 0) == (Json{{"ok", true}}));
         } else {
@@ -710,7 +710,7 @@ TEST_F(AlmacenTest, EnUnDiscoDeSegundosEnterosLeeLosBytes) {
 }
 
 // Failures of the disk itself, on a tmpfs of the test's own.
-class AlmacenSinDisco : public AlmacenTest {
+class CustodiaSinDisco : public CustodiaTest {
  protected:
   void enTmpfs(std::size_t bytes, const std::function<int()>& prueba) {
     auto r = prueba::enTmpfs(Datos::carpeta(), bytes, prueba);
@@ -719,14 +719,14 @@ class AlmacenSinDisco : public AlmacenTest {
   }
 };
 
-TEST_F(AlmacenSinDisco, CarpetaDeSoloLectura) {
+TEST_F(CustodiaSinDisco, CarpetaDeSoloLectura) {
   for (bool copiaDeHoy : {false, true}) {
     SCOPED_TRACE(copiaDeHoy);
     enTmpfs(1 << 20, [&] {
       datos(R"({"rev":1})");
       if (copiaDeHoy) copia("2024-05-01.json", R"({"rev":0})");
       EXIGE(prueba::soloLectura(Datos::carpeta()));
-      Almacen a = nuevo();
+      Custodia a = nuevo();
       Json r = a.guarda(R"({"rev":2})", 1);
       EXIGE(r.size() == 2 && r["ok"] == false && r["error"].is_string());
       EXIGE(!r["error"].get<std::string>().empty());
@@ -740,10 +740,10 @@ TEST_F(AlmacenSinDisco, CarpetaDeSoloLectura) {
   }
 }
 
-TEST_F(AlmacenSinDisco, DiscoLleno) {
+TEST_F(CustodiaSinDisco, DiscoLleno) {
   enTmpfs(64 * 1024, [&] {
     datos(R"({"rev":1})");
-    Almacen a = nuevo();
+    Custodia a = nuevo();
     const std::string grande = R"({"rev":2,"x":")" + std::string(200 * 1024, 'x') + "\"}";
     Json r = a.guarda(grande, 1);
     EXIGE(r["ok"] == false && !r["error"].get<std::string>().empty());
@@ -751,7 +751,7 @@ TEST_F(AlmacenSinDisco, DiscoLleno) {
     EXIGE(refrescos == 0);
     // The backup made before the write stays; no temporary file is left anywhere.
     EXIGE(nombres(Datos::carpeta()) == (std::vector<std::string>{"copias", "datos.json"}));
-    EXIGE(nombres(Almacen::copias()) == std::vector<std::string>{"2024-05-01.json"});
+    EXIGE(nombres(Custodia::copias()) == std::vector<std::string>{"2024-05-01.json"});
     // Space for a small store is still there: the failed one left nothing behind.
     EXIGE(a.guarda(R"({"rev":2})", 1) == (Json{{"ok", true}}));
     return 0;
@@ -760,10 +760,10 @@ TEST_F(AlmacenSinDisco, DiscoLleno) {
 
 // A large text is checked on another core while the current file is read: the revision still
 // decides the reply, and a refused or failed store leaves nothing in the folder.
-TEST_F(AlmacenSinDisco, UnTextoGrandeRechazadoOSinSitioNoDejaNada) {
+TEST_F(CustodiaSinDisco, UnTextoGrandeRechazadoOSinSitioNoDejaNada) {
   enTmpfs(128 * 1024, [&] {
     datos(R"({"rev":3})");
-    Almacen a = nuevo();
+    Custodia a = nuevo();
     const std::string grande = R"({"rev":4,"x":")" + std::string(300 * 1024, 'x') + "\"}";
     // A stale base is the stale-base reply, though the disk has no room for the text either.
     Json r = a.guarda(grande, 1);
@@ -783,7 +783,7 @@ TEST_F(AlmacenSinDisco, UnTextoGrandeRechazadoOSinSitioNoDejaNada) {
 // The data file, today's backup and the new text while it is written: room for three
 // documents is enough however fast the stores come, since each replaced file is let go
 // before the next text is written.
-TEST_F(AlmacenSinDisco, NuncaGuardaTresDocumentosALaVez) {
+TEST_F(CustodiaSinDisco, NuncaGuardaTresDocumentosALaVez) {
   const std::size_t kDocumento = 256 * 1024;
   enTmpfs(3 * kDocumento + 64 * 1024, [&] {
     auto documento = [&](int rev) {
@@ -791,7 +791,7 @@ TEST_F(AlmacenSinDisco, NuncaGuardaTresDocumentosALaVez) {
       return cabeza + std::string(kDocumento - cabeza.size() - 2, 'x') + "\"}";
     };
     datos(documento(1));
-    Almacen a = nuevo();
+    Custodia a = nuevo();
     for (int rev = 1; rev < 40; ++rev) {
       Json r = a.guarda(documento(rev + 1), rev);
       if (r != Json{{"ok", true}}) {
@@ -804,12 +804,12 @@ TEST_F(AlmacenSinDisco, NuncaGuardaTresDocumentosALaVez) {
   });
 }
 
-TEST_F(AlmacenSinDisco, CargaNoPuedeApartarElDanado) {
+TEST_F(CustodiaSinDisco, CargaNoPuedeApartarElDanado) {
   enTmpfs(1 << 20, [&] {
     datos("roto");
     copia("2024-04-30.json", R"({"rev":1})");
     EXIGE(prueba::soloLectura(Datos::carpeta()));
-    Almacen a = nuevo();
+    Custodia a = nuevo();
     EXIGE(a.carga().junto() == (Json{{"json", "{"}, {"aviso", ""}}));
     EXIGE(a.ultimo().empty());
     EXIGE(enDisco() == "roto");
