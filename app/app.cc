@@ -215,17 +215,9 @@ void App::vigila() {
 
 void App::cambio() {
   if (vigia_) vigilaDestino(*vigia_);  // the link may lead elsewhere now
-  std::optional<std::string> texto;
-  try {
-    // Nothing for our own store, or for an event not about the data file.
-    texto =
-        archivo::leeSiDistinto(Datos::archivoReal(), custodia_.ultimo(), {.sigueEnlaces = false});
-  } catch (const std::system_error&) {
-    return;
-  }
-  if (!texto || !rev(*texto)) return;  // not finished yet: a later event brings the whole file
-  custodia_.ponUltimo(std::move(*texto));
-  if (lista_) llama("externo(j)", {{"j", custodia_.ultimo()}});
+  const std::optional<TextoCompartido> texto = custodia_.cambio();
+  if (!texto) return;
+  if (lista_) llama("externo(j)", {{"j", **texto}});
   refresca();
 }
 

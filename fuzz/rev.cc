@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "platform/formats/json.h"
-#include "store/custodia.h"
+#include "store/documento.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* datos, std::size_t largo) {
   using namespace orvesta;

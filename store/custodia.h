@@ -2,28 +2,23 @@
 
 #include <chrono>
 #include <cstdint>
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
-#include <string_view>
-#include <vector>
 
-#include "platform/files/archivo.h"
 #include "platform/formats/json.h"
 #include "platform/formats/json_aparte.h"
 #include "platform/glib/obrero.h"
 #include "platform/time/fecha.h"
+#include "store/documento.h"
 
 namespace orvesta {
 
-// The "rev" of a valid data document: a JSON object whose member "rev" is an integral number.
-// Nothing for any other text.
-std::optional<std::int64_t> rev(std::string_view texto);
-
-// Loading and storing the page's data document, with the revision check, one backup a day
-// and recovery of a damaged file from the newest usable backup.
+// The page's data document in the data file: loading it, with recovery of a damaged file from
+// the newest usable backup; storing it, with the revision check and one backup a day
+// (store/guardado.h); and the own-write marker with which the watcher tells our own writes
+// from the others'.
 class Custodia {
  public:
   using Reloj = std::function<fecha::Instante()>;
@@ -35,47 +30,41 @@ class Custodia {
 
   // {"json": text} or, after a recovery, {"json": text, "aviso": notice}; {"error": text} for a
   // data file that is a link to nothing usable (Datos::archivoReal). The text is lent, not
-  // copied: it is the one this object keeps.
+  // copied: it is the marker's.
   JsonConTextos carga();
   // {"ok": true}, or "ok": false with "error" or with the file's "json" on a stale base.
   // Nothing is written unless `texto` is a valid document and the file's revision is `base`,
   // and nothing at all through a link to nothing usable.
   Json guarda(std::string texto, std::int64_t base);
-  // The same, and only over a file holding exactly `visto`: any other file is a stale base,
-  // even one of the same "rev". For a change computed from the file's own bytes.
-  Json guarda(std::string texto, std::int64_t base, const std::string& visto);
+  // The watcher's check of a change in the data folder: the data file's text when it holds a
+  // valid document other than ultimo(), which it then becomes. Nothing for our own write, a
+  // change that is not the data file's, a file that cannot be read or one not written whole
+  // yet (the rename that puts the finished file in place is a later change).
+  std::optional<TextoCompartido> cambio();
 
   std::string dia() const;  // today, "yyyy-MM-dd", local time
-  static std::filesystem::path copias();
-  // Every "*.json" item in the backups folder, sorted by name as plain text: oldest first.
-  static std::vector<std::filesystem::path> listaCopias();
 
-  // The own-write marker: the data text last loaded, stored or handed to the page.
-  const std::string& ultimo() const { return *ultimo_; }
-  void ponUltimo(std::string texto);
+  // The own-write marker: the data text last loaded, stored or handed to the page. A data file
+  // holding exactly this text is our own write. Its rules, all of them here:
+  //  - carga sets it to the valid file it read, or to the backup it recovered;
+  //  - guarda sets it to the new text once it tried to write it, written or not (a failure may
+  //    come after the file is in place), and to the file's text when the store is refused on a
+  //    stale base, since the page is answered with it; a store stopped before writing (an
+  //    invalid text, a link to nothing usable, a file that cannot be read, a backup or
+  //    set-aside that fails, a file that another program keeps replacing) leaves it as it was;
+  //  - cambio sets it to a valid document that someone else wrote;
+  //  - nothing clears it. The tray's toggle (Datos::alterna) writes without it, so that the
+  //    watcher hands what it wrote to the page.
+  // All of them run on the main loop, where the watcher's callback runs too: a store's own
+  // change is looked at only after the marker holds what it wrote.
+  const std::string& ultimo() const { return *ultimo_.texto; }
 
  private:
-  struct Actual;  // the data file as it was read
-  // Reads the data file; its "rev" is known without parsing when its bytes are ultimo_'s.
-  Actual mira();
-  // Refuses a store on a stale base, answering with the file's text.
-  Json rechaza(Actual actual);
-  // Today's backup of the file about to be replaced, or a damaged file set aside when no
-  // backup can hold it; either only once `valido()` says the new text is a valid document.
-  // A failure, or an invalid text, is the reply.
-  std::optional<Json> resguarda(Actual& actual, const std::function<bool()>& valido);
-  // Renames the data file, whatever it is, to "dañado-<stamp>.json" beside it; behind a link,
-  // writes the bytes read there under that name instead, and the link stays. Throws on failure.
-  void aparta(const Actual& actual) const;
-  Json guarda(std::string texto, std::int64_t base, const std::string* visto);
-  void adopta(std::string texto, std::int64_t r);  // ultimo_ = texto, a document of "rev" r
+  void adopta(Documento documento);  // the marker's only setter
 
   std::function<void()> refresca_;
   Reloj reloj_;
-  TextoCompartido ultimo_ = std::make_shared<const std::string>();
-  // The "rev" of ultimo_ when it is known to be a valid document: a file holding the same
-  // bytes needs no parsing.
-  std::optional<std::int64_t> revUltimo_;
+  Documento ultimo_;  // its "rev" known, so a file holding the same bytes needs no parsing
   std::unique_ptr<Obrero> obrero_;  // checks large texts while guarda reads and writes
 };
 

@@ -14,8 +14,9 @@
 #include "platform/files/archivo.h"
 #include "platform/formats/json.h"
 #include "platform/glib/gobjeto.h"
-#include "store/custodia.h"
 #include "store/datos.h"
+#include "store/documento.h"
+#include "store/guardado.h"
 #include "store/recursos.h"
 #include "store/registro.h"
 
@@ -155,14 +156,14 @@ void apunta(Cortada c) {
   lista.push_back(std::move(c));
 }
 
-// The data document a call works on, and the moment it is given.
-struct Documento {
+// The data text a call works on, and the moment it is given.
+struct DatosAhora {
   std::string_view datos;
   fecha::Instante ahora;
 };
 
 std::optional<std::string> llama(std::string_view metodo, std::span<const Vista> argumentos,
-                                 const std::optional<Documento>& documento = std::nullopt) {
+                                 const std::optional<DatosAhora>& documento = std::nullopt) {
   std::lock_guard<std::mutex> cerrado(cerrojo());
   JSCContext* contexto = motor();
   if (!contexto) return std::nullopt;
@@ -256,20 +257,22 @@ std::optional<Resumen> resumen(std::string_view datos, fecha::Instante ahora) {
   } catch (const std::system_error&) {
   }
   const Vista argumentos[] = {datos, fecha::milisegundos(ahora), std::string_view(apple)};
-  std::optional<std::string> texto = llama("resumen", argumentos, Documento{datos, ahora});
+  std::optional<std::string> texto = llama("resumen", argumentos, DatosAhora{datos, ahora});
   if (!texto) return std::nullopt;
   return decodificaResumen(*texto);
 }
 
 std::optional<std::string> paraApple(std::string_view datos, fecha::Instante ahora) {
   const Vista argumentos[] = {datos, fecha::milisegundos(ahora)};
-  return llama("paraApple", argumentos, Documento{datos, ahora});
+  return llama("paraApple", argumentos, DatosAhora{datos, ahora});
 }
 
 void alterna(std::string_view tipo, std::string_view id) {
   // The toggle is computed from the file's bytes and put in place only over that very file:
   // a replacement made meanwhile by another program is read and toggled in turn, not lost.
-  Custodia custodia;
+  // It leaves the own-write marker alone, so the watcher hands the new file to the page.
+  const auto reloj = [] { return std::chrono::system_clock::now(); };
+  std::unique_ptr<Obrero> obrero;  // checks a large document while it is written
   constexpr int kIntentos = 5;
   for (int intento = 1; intento <= kIntentos; ++intento) {
     const std::string datos = lee();
@@ -278,7 +281,7 @@ void alterna(std::string_view tipo, std::string_view id) {
     if (!base) return;
     const auto ahora = std::chrono::system_clock::now();
     const Vista argumentos[] = {std::string_view(datos), tipo, id, fecha::milisegundos(ahora)};
-    std::optional<std::string> nuevo = llama("alterna", argumentos, Documento{datos, ahora});
+    std::optional<std::string> nuevo = llama("alterna", argumentos, DatosAhora{datos, ahora});
     if (!nuevo) return;
     // Anything but a data document (undefined, an error text, half a document) would replace
     // the user's data with a file the next load calls damaged.
@@ -286,10 +289,10 @@ void alterna(std::string_view tipo, std::string_view id) {
       registro::escribe("Orvesta: alterna no devolvió un documento de datos");
       return;
     }
-    const Json respuesta = custodia.guarda(std::move(*nuevo), *base, datos);
-    if (respuesta.value("ok", false)) return;
-    if (!respuesta.contains("json")) {
-      registro::escribe("Orvesta: alterna: " + respuesta.value("error", std::string()));
+    const Desenlace d = guarda({*nuevo, *base, &datos}, Documento{}, reloj, obrero);
+    if (d.fin == Desenlace::Fin::escrito) return;
+    if (d.fin != Desenlace::Fin::rechazado) {
+      registro::escribe("Orvesta: alterna: " + d.respuesta.value("error", std::string()));
       return;
     }
   }

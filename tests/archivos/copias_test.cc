@@ -11,8 +11,8 @@
 
 #include <gtest/gtest.h>
 
-#include "store/custodia.h"
 #include "store/datos.h"
+#include "store/resguardo.h"
 #include "tests/archivos/comun.h"
 #include "tests/comun/carpeta_temporal.h"
 #include "tests/fakes/paneles.h"
@@ -236,7 +236,7 @@ TEST(CopiasDeLaCustodia, ElRespaldoEsUnaCopiaMas) {
   PanelesFalsos paneles;
   ponOrdenesDeCopias(d, paneles, Datos::carpeta());
   EXPECT_EQ(pide(d, {{"que", "respalda"}, {"json", "{\"rev\":1}"}}), valor({{"ok", true}}));
-  const auto lista = Custodia::listaCopias();
+  const auto lista = listaCopias();
   ASSERT_EQ(lista.size(), 1u);
   EXPECT_TRUE(lista[0].filename().string().ends_with(" antes de empezar de cero.json"));
   EXPECT_EQ(prueba::leeArchivo(lista[0]), "{\"rev\":1}");

@@ -18,6 +18,7 @@
 #include "platform/formats/base64.h"
 #include "store/custodia.h"
 #include "store/datos.h"
+#include "store/resguardo.h"
 #include "tests/archivos/comun.h"
 #include "tests/comun/aislado.h"
 #include "tests/comun/carpeta_temporal.h"
@@ -107,8 +108,8 @@ struct Programa {
 // What a user already has: data, a backup, a photo, an earlier export.
 void siembra() {
   escribeArchivo(Datos::archivo(), kAntes);
-  fs::create_directories(Custodia::copias());
-  escribeArchivo(Custodia::copias() / "2024-01-01.json", R"({"rev":0})");
+  fs::create_directories(orvesta::copias());
+  escribeArchivo(orvesta::copias() / "2024-01-01.json", R"({"rev":0})");
   fs::create_directories(Datos::carpeta() / "fotos");
   escribeArchivo(Datos::carpeta() / "fotos" / "Foto1.jpg", "foto de antes");
   escribeArchivo(Datos::carpeta() / kExportado, "exportado antes");
@@ -182,7 +183,7 @@ TEST_F(Disco, LaCarpetaDeDatosEsUnArchivo) {
 TEST_F(Disco, LaCarpetaDeCopiasEsUnArchivo) {
   Programa p;
   escribeArchivo(Datos::archivo(), kAntes);
-  escribeArchivo(Custodia::copias(), "no es una carpeta");
+  escribeArchivo(orvesta::copias(), "no es una carpeta");
   const auto antes = contenido(Datos::carpeta());
   const Resultado r = kOrdenes[0].envia(p.d, p.paneles);
   ASSERT_TRUE(r.valor);

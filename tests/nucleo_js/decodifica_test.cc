@@ -8,7 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/formats/json.h"
-#include "store/custodia.h"
+#include "store/documento.h"
 #include "store/nucleo.h"
 
 namespace orvesta {

@@ -14,6 +14,7 @@
 
 #include "platform/formats/json.h"
 #include "store/datos.h"
+#include "store/resguardo.h"
 #include "tests/comun/aislado.h"
 #include "tests/comun/carpeta_temporal.h"
 
@@ -44,10 +45,20 @@ class CustodiaTest : public ::testing::Test {
   Custodia nuevo() {
     return Custodia([this] { ++refrescos; }, [this] { return ahora; });
   }
+  // A store whose marker holds kAntes, as after the watcher saw another program write it; the
+  // data file is gone again.
+  Custodia conUltimo() {
+    Custodia a = nuevo();
+    datos(kAntes);
+    EXPECT_TRUE(a.cambio());
+    fs::remove(Datos::archivo());
+    return a;
+  }
+  static constexpr char kAntes[] = R"({"rev":0,"antes":true})";
   static void datos(const std::string& texto) { escribeArchivo(Datos::archivo(), texto); }
   static void copia(const std::string& nombre, const std::string& texto) {
-    fs::create_directories(Custodia::copias());
-    escribeArchivo(Custodia::copias() / nombre, texto);
+    fs::create_directories(copias());
+    escribeArchivo(copias() / nombre, texto);
   }
   static std::string enDisco() { return leeArchivo(Datos::archivo()); }
 
@@ -119,10 +130,9 @@ TEST_F(CustodiaTest, DiaEnHoraLocal) {
 }
 
 TEST_F(CustodiaTest, CargaSinArchivo) {
-  Custodia a = nuevo();
-  a.ponUltimo("antes");
+  Custodia a = conUltimo();
   EXPECT_EQ(a.carga().junto(), (Json{{"json", ""}}));
-  EXPECT_EQ(a.ultimo(), "antes");
+  EXPECT_EQ(a.ultimo(), kAntes);
 }
 
 TEST_F(CustodiaTest, CargaUnDocumentoValido) {
@@ -166,7 +176,7 @@ TEST_F(CustodiaTest, CargaRecuperaDeLaCopiaMasNuevaUtil) {
     EXPECT_EQ(leeArchivo(Datos::carpeta() / "dañado-20240501-093012.json"), danado);
     EXPECT_EQ(enDisco(), R"({"rev":2})");
     EXPECT_EQ(a.ultimo(), R"({"rev":2})");
-    EXPECT_TRUE(fs::exists(Custodia::copias() / "2024-05-01.json"));
+    EXPECT_TRUE(fs::exists(copias() / "2024-05-01.json"));
   }
 }
 
@@ -175,7 +185,7 @@ TEST_F(CustodiaTest, CargaSaltaLasCopiasInservibles) {
   copia("2024-04-28.json", R"({"rev":1})");
   copia("2024-04-29.json", "{\"rev\":2,\"t\":\"\xff\"}");
   copia("2024-04-30.json", R"({"rev":"3"})");
-  fs::create_directories(Custodia::copias() / "2024-05-01.json");  // a folder, not a file
+  fs::create_directories(copias() / "2024-05-01.json");  // a folder, not a file
   Custodia a = nuevo();
   EXPECT_EQ(a.carga().junto()["aviso"],
             "El archivo de datos estaba dañado. Se ha recuperado la copia del 2024-04-28.");
@@ -191,12 +201,11 @@ TEST_F(CustodiaTest, CargaPrefiereLaCopiaDiariaALaDeReinicioDelMismoDia) {
 }
 
 TEST_F(CustodiaTest, CargaSinCopiasApartaElArchivo) {
+  Custodia a = conUltimo();
   datos(R"({"rev":"x"})");
   copia("notas.txt", R"({"rev":1})");
-  Custodia a = nuevo();
-  a.ponUltimo("antes");
   EXPECT_EQ(a.carga().junto(), (Json{{"json", ""}, {"aviso", kAvisoSinCopias}}));
-  EXPECT_EQ(a.ultimo(), "antes");
+  EXPECT_EQ(a.ultimo(), kAntes);
   EXPECT_FALSE(fs::exists(Datos::archivo()));
   EXPECT_EQ(leeArchivo(Datos::carpeta() / "dañado-20240501-093012.json"), R"({"rev":"x"})");
 }
@@ -216,12 +225,12 @@ TEST_F(CustodiaTest, ListaCopiasSoloJsonEnOrdenDeTexto) {
                         ".oculta.json", "notas.txt", "MAYUS.JSON", "x.json.bak", "ñ.json"})
     copia(n, "{}");
   std::vector<std::string> lista;
-  for (const auto& r : Custodia::listaCopias()) lista.push_back(r.filename());
+  for (const auto& r : listaCopias()) lista.push_back(r.filename());
   EXPECT_EQ(lista, (std::vector<std::string>{".oculta.json", "2024-03-05 09.07.02 antes.json",
                                              "2024-03-05.json", "2024-05-01.json", "ñ.json"}));
 }
 
-TEST_F(CustodiaTest, ListaCopiasSinCarpeta) { EXPECT_TRUE(Custodia::listaCopias().empty()); }
+TEST_F(CustodiaTest, ListaCopiasSinCarpeta) { EXPECT_TRUE(listaCopias().empty()); }
 
 TEST_F(CustodiaTest, GuardaRechazaLoQueNoEsUnDocumento) {
   // Large texts are checked while the store reads and writes: they must leave nothing either.
@@ -257,7 +266,7 @@ TEST_F(CustodiaTest, GuardaRechazaLoQueNoEsUnDocumento) {
         EXPECT_EQ(enDisco(), e.datos);
       }
       if (e.copiaDeHoy) {
-        EXPECT_EQ(nombres(Custodia::copias()), std::vector<std::string>{"2024-05-01.json"});
+        EXPECT_EQ(nombres(copias()), std::vector<std::string>{"2024-05-01.json"});
       }
     }
   }
@@ -297,7 +306,7 @@ TEST_F(CustodiaTest, ComprobacionDeRevision) {
       EXPECT_EQ(enDisco(), R"({"rev":4,"de":"disco"})");
       EXPECT_EQ(a.ultimo(), R"({"rev":4,"de":"disco"})");
       EXPECT_EQ(refrescos, 0);
-      EXPECT_FALSE(fs::exists(Custodia::copias()));
+      EXPECT_FALSE(fs::exists(copias()));
     }
   }
 }
@@ -307,12 +316,12 @@ TEST_F(CustodiaTest, UnaCopiaAlDiaConElEstadoAnterior) {
   Custodia a = nuevo();
   ASSERT_EQ(a.guarda(R"({"rev":2})", 1), (Json{{"ok", true}}));
   ASSERT_EQ(a.guarda(R"({"rev":3})", 2), (Json{{"ok", true}}));
-  EXPECT_EQ(nombres(Custodia::copias()), std::vector<std::string>{"2024-05-01.json"});
-  EXPECT_EQ(leeArchivo(Custodia::copias() / "2024-05-01.json"), R"({"rev":1})");
+  EXPECT_EQ(nombres(copias()), std::vector<std::string>{"2024-05-01.json"});
+  EXPECT_EQ(leeArchivo(copias() / "2024-05-01.json"), R"({"rev":1})");
 
   ahora += 15h;  // past midnight
   ASSERT_EQ(a.guarda(R"({"rev":4})", 3), (Json{{"ok", true}}));
-  EXPECT_EQ(leeArchivo(Custodia::copias() / "2024-05-02.json"), R"({"rev":3})");
+  EXPECT_EQ(leeArchivo(copias() / "2024-05-02.json"), R"({"rev":3})");
   EXPECT_EQ(enDisco(), R"({"rev":4})");
 }
 
@@ -336,10 +345,10 @@ TEST_F(CustodiaTest, PodaATreinta) {
     copia("notas.txt", "no cuenta");
     Custodia a = nuevo();
     ASSERT_EQ(a.guarda(R"({"rev":2})", 1), (Json{{"ok", true}}));
-    EXPECT_EQ(Custodia::listaCopias().size(), std::min<size_t>(c.previas + 1, 30));
-    for (const auto& n : c.borradas) EXPECT_FALSE(fs::exists(Custodia::copias() / n)) << n;
-    EXPECT_TRUE(fs::exists(Custodia::copias() / "2024-05-01.json"));
-    EXPECT_TRUE(fs::exists(Custodia::copias() / "notas.txt"));
+    EXPECT_EQ(listaCopias().size(), std::min<size_t>(c.previas + 1, 30));
+    for (const auto& n : c.borradas) EXPECT_FALSE(fs::exists(copias() / n)) << n;
+    EXPECT_TRUE(fs::exists(copias() / "2024-05-01.json"));
+    EXPECT_TRUE(fs::exists(copias() / "notas.txt"));
   }
 }
 
@@ -347,7 +356,7 @@ TEST_F(CustodiaTest, GuardaSobreUnArchivoDanadoLoConservaEnLaCopia) {
   datos("{roto");
   Custodia a = nuevo();
   EXPECT_EQ(a.guarda(R"({"rev":1})", 7), (Json{{"ok", true}}));  // no conflict check
-  EXPECT_EQ(leeArchivo(Custodia::copias() / "2024-05-01.json"), "{roto");
+  EXPECT_EQ(leeArchivo(copias() / "2024-05-01.json"), "{roto");
   EXPECT_EQ(enDisco(), R"({"rev":1})");
 }
 
@@ -357,7 +366,7 @@ TEST_F(CustodiaTest, GuardaApartaUnDanadoQueNingunaCopiaGuarda) {
   Custodia a = nuevo();
   EXPECT_EQ(a.guarda(R"({"rev":3})", 0), (Json{{"ok", true}}));
   EXPECT_EQ(leeArchivo(Datos::carpeta() / "dañado-20240501-093012.json"), "{roto");
-  EXPECT_EQ(leeArchivo(Custodia::copias() / "2024-05-01.json"), R"({"rev":1})");
+  EXPECT_EQ(leeArchivo(copias() / "2024-05-01.json"), R"({"rev":1})");
   EXPECT_EQ(enDisco(), R"({"rev":3})");
 }
 
@@ -487,7 +496,7 @@ TEST_F(CustodiaTest, LoQueNoEsUnArchivoSeApartaSinLeerlo) {
             // Set aside as it was.
             const fs::path apartado = Datos::carpeta() / "dañado-20240501-093012.json";
             EXIGE(fs::symlink_status(apartado).type() == c.tipo);
-            EXIGE(nombres(Custodia::copias()) == std::vector<std::string>{"2024-04-30.json"});
+            EXIGE(nombres(copias()) == std::vector<std::string>{"2024-04-30.json"});
             return 0;
           });
       ASSERT_TRUE(r);
@@ -519,7 +528,7 @@ TEST_F(CustodiaTest, UnEnlaceAUnArchivoSuyoSeUsaTalCual) {
   EXPECT_TRUE(esEnlaceA(Datos::archivo(), real));
   EXPECT_EQ(leeArchivo(real), R"({"rev":5})");
   EXPECT_EQ(permisos(real), 0640u);
-  EXPECT_EQ(leeArchivo(Custodia::copias() / "2024-05-01.json"), R"({"rev":3,"de":"la nube"})");
+  EXPECT_EQ(leeArchivo(copias() / "2024-05-01.json"), R"({"rev":3,"de":"la nube"})");
   EXPECT_EQ(nombres(Datos::carpeta()), (std::vector<std::string>{"copias", "datos.json"}));
   EXPECT_EQ(nombres(nube.ruta()), std::vector<std::string>{"datos.json"});
   EXPECT_EQ(refrescos, 2);
@@ -559,6 +568,7 @@ TEST_F(CustodiaTest, UnEnlaceAOtraCosaEsUnErrorQueLoNombra) {
           ::alarm(20);
           prueba::vaciaCarpetaDeDatos();
           copia("2024-04-30.json", R"({"rev":1})");
+          Custodia a = conUltimo();
           fs::create_symlink(c.lleva, Datos::archivo());
           std::string error;
           try {
@@ -571,16 +581,14 @@ TEST_F(CustodiaTest, UnEnlaceAOtraCosaEsUnErrorQueLoNombra) {
           if (c.lleva == f / "nube" / "datos.json")
             EXIGE(error == "el enlace «" + Datos::archivo().string() + "» lleva a «" +
                                c.lleva.string() + "», que no existe");
-          Custodia a = nuevo();
-          a.ponUltimo("antes");
           EXIGE(a.carga().junto() == (Json{{"error", error}}));
           EXIGE(a.guarda(R"({"rev":2})", 1) == (Json{{"ok", false}, {"error", error}}));
           EXIGE(a.guarda("nada", 1) == (Json{{"ok", false}, {"error", "datos no válidos"}}));
-          EXIGE(a.ultimo() == "antes");
+          EXIGE(a.ultimo() == kAntes);
           EXIGE(refrescos == 0);
           EXIGE(esEnlaceA(Datos::archivo(), c.lleva));
           EXIGE(nombres(Datos::carpeta()) == (std::vector<std::string>{"copias", "datos.json"}));
-          EXIGE(nombres(Custodia::copias()) == std::vector<std::string>{"2024-04-30.json"});
+          EXIGE(nombres(copias()) == std::vector<std::string>{"2024-04-30.json"});
           EXIGE(!fs::exists(f / "nube"));
           EXIGE(nombres(f / "carpeta").empty());
           EXIGE(fs::is_fifo(fs::symlink_status(f / "fifo")));
@@ -632,7 +640,7 @@ TEST_F(CustodiaTest, UnDanadoTrasUnEnlaceSeGuardaAparteYElEnlaceSigue) {
     EXPECT_EQ(nombres(nube.ruta()), std::vector<std::string>{"datos.json"});
     if (como == Como::guardaSinCopiaDeHoy) {
       // Today's backup keeps the damaged bytes, as it does for a plain file.
-      EXPECT_EQ(leeArchivo(Custodia::copias() / "2024-05-01.json"), "{roto");
+      EXPECT_EQ(leeArchivo(copias() / "2024-05-01.json"), "{roto");
       EXPECT_FALSE(fs::exists(fs::symlink_status(apartado)));
     } else {
       ASSERT_TRUE(fs::is_regular_file(fs::symlink_status(apartado)));
@@ -652,10 +660,10 @@ TEST_F(CustodiaTest, LoQueHaceLaCustodiaEsSoloDelUsuario) {
   ::chmod(Datos::archivo().c_str(), 0640);
   EXPECT_EQ(a.guarda(R"({"rev":2})", 1), (Json{{"ok", true}}));
   EXPECT_EQ(permisos(Datos::archivo()), 0640u);
-  EXPECT_EQ(permisos(Custodia::copias() / "2024-05-01.json"), 0600u);
+  EXPECT_EQ(permisos(copias() / "2024-05-01.json"), 0600u);
   datos("roto");
   copia("2024-04-30.json", R"({"rev":1})");
-  ::chmod((Custodia::copias() / "2024-04-30.json").c_str(), 0644);
+  ::chmod((copias() / "2024-04-30.json").c_str(), 0644);
   EXPECT_EQ(a.carga().junto()["json"], R"({"rev":1})");
   EXPECT_EQ(permisos(Datos::archivo()), 0600u) << "the recovered copy";
 }
@@ -751,7 +759,7 @@ TEST_F(CustodiaSinDisco, DiscoLleno) {
     EXIGE(refrescos == 0);
     // The backup made before the write stays; no temporary file is left anywhere.
     EXIGE(nombres(Datos::carpeta()) == (std::vector<std::string>{"copias", "datos.json"}));
-    EXIGE(nombres(Custodia::copias()) == std::vector<std::string>{"2024-05-01.json"});
+    EXIGE(nombres(copias()) == std::vector<std::string>{"2024-05-01.json"});
     // Space for a small store is still there: the failed one left nothing behind.
     EXIGE(a.guarda(R"({"rev":2})", 1) == (Json{{"ok", true}}));
     return 0;

@@ -12,6 +12,7 @@
 #include "platform/formats/json.h"
 #include "store/custodia.h"
 #include "store/datos.h"
+#include "store/resguardo.h"
 #include "tests/comun/carpeta_temporal.h"
 #include "tests/store/nucleo/entorno.h"
 
@@ -324,13 +325,13 @@ TEST_F(Nucleo, AlternaGuardaLaCopiaDelDiaYRegistraUnFallo) {
   const std::string datos = R"({"rev": 4})";
   escribeDatos(datos);
   ASSERT_NO_THROW(Datos::alterna("tarea", "t-1"));
-  const fs::path copia = Custodia::copias() / (Custodia().dia() + ".json");
+  const fs::path copia = orvesta::copias() / (Custodia().dia() + ".json");
   EXPECT_EQ(prueba::leeArchivo(copia), datos);
 
   // A backups folder that is a file: no backup can be made, so nothing is replaced.
-  fs::remove_all(Custodia::copias());
+  fs::remove_all(orvesta::copias());
   escribeDatos(datos);
-  prueba::escribeArchivo(Custodia::copias(), "no es una carpeta");
+  prueba::escribeArchivo(orvesta::copias(), "no es una carpeta");
   ASSERT_NO_THROW(Datos::alterna("tarea", "t-1"));
   EXPECT_EQ(prueba::leeArchivo(Datos::archivo()), datos);
   const std::vector<Linea> lineas = registro();
