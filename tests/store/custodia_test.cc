@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <functional>
+#include <optional>
 
 #include <gtest/gtest.h>
 #include <simdjson.h>
@@ -368,6 +370,80 @@ TEST_F(CustodiaTest, GuardaApartaUnDanadoQueNingunaCopiaGuarda) {
   EXPECT_EQ(leeArchivo(Datos::carpeta() / "dañado-20240501-093012.json"), "{roto");
   EXPECT_EQ(leeArchivo(copias() / "2024-05-01.json"), R"({"rev":1})");
   EXPECT_EQ(enDisco(), R"({"rev":3})");
+}
+
+// What the watcher is handed after a change in the data folder: another program's whole
+// document, once; never this store's own write, whichever way it came about.
+TEST_F(CustodiaTest, AlVigiaSoloLlegaLoQueEscribenOtros) {
+  prueba::CarpetaTemporal nube;
+  const std::string kOtro = R"({"rev":2,"de":"otro"})";
+  const struct {
+    const char* que;
+    std::function<void(Custodia&)> hace;
+    std::optional<std::string> llega;  // what cambio hands over, and the marker holds then
+  } casos[] = {
+      {"nada", [](Custodia&) {}, std::nullopt},
+      {"lo guardado aquí", [](Custodia& a) { EXPECT_TRUE(a.guarda(R"({"rev":2})", 1)["ok"]); },
+       std::nullopt},
+      {"lo que un guardado rechazado enseñó a la página",
+       [&](Custodia& a) {
+         datos(kOtro);
+         EXPECT_TRUE(a.guarda(R"({"rev":2})", 1).contains("json"));
+       },
+       std::nullopt},
+      {"la copia recuperada",
+       [](Custodia& a) {
+         datos("{roto");
+         copia("2024-04-30.json", R"({"rev":0})");
+         EXPECT_TRUE(a.carga().junto().contains("aviso"));
+       },
+       std::nullopt},
+      {"otro programa", [&](Custodia&) { datos(kOtro); }, kOtro},
+      {"otro programa tras un enlace",
+       [&](Custodia&) {
+         escribeArchivo(nube.ruta() / "datos.json", kOtro);
+         fs::remove(Datos::archivo());
+         fs::create_symlink(nube.ruta() / "datos.json", Datos::archivo());
+       },
+       kOtro},
+      {"a medio escribir", [](Custodia&) { datos(R"({"rev":2,"de")"); }, std::nullopt},
+      {"otro archivo de la carpeta",
+       [](Custodia&) { escribeArchivo(Datos::carpeta() / "notas.txt", R"({"rev":9})"); },
+       std::nullopt},
+      {"borrado", [](Custodia&) { fs::remove(Datos::archivo()); }, std::nullopt},
+      {"una carpeta en su sitio",
+       [](Custodia&) {
+         fs::remove(Datos::archivo());
+         fs::create_directory(Datos::archivo());
+       },
+       std::nullopt},
+      {"un enlace a nada",
+       [&](Custodia&) {
+         fs::remove(Datos::archivo());
+         fs::create_symlink(nube.ruta() / "no está.json", Datos::archivo());
+       },
+       std::nullopt},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.que);
+    prueba::vaciaCarpetaDeDatos();
+    fs::remove(nube.ruta() / "datos.json");
+    datos(R"({"rev":1})");
+    Custodia a = nuevo();
+    ASSERT_EQ(a.carga().junto(), (Json{{"json", R"({"rev":1})"}}));
+    c.hace(a);
+    const std::string antes = a.ultimo();
+    const std::optional<TextoCompartido> llega = a.cambio();
+    if (c.llega) {
+      ASSERT_TRUE(llega);
+      EXPECT_EQ(**llega, *c.llega);
+      EXPECT_EQ(a.ultimo(), *c.llega);
+      EXPECT_FALSE(a.cambio()) << "handed over once";
+    } else {
+      EXPECT_FALSE(llega);
+      EXPECT_EQ(a.ultimo(), antes);
+    }
+  }
 }
 
 TEST_F(CustodiaTest, UnaCarpetaQueNoSePuedeMirarEsUnaRespuestaNoUnaCaida) {
@@ -740,6 +816,9 @@ TEST_F(CustodiaSinDisco, CarpetaDeSoloLectura) {
       EXIGE(!r["error"].get<std::string>().empty());
       EXIGE(enDisco() == R"({"rev":1})");
       EXIGE(refrescos == 0);
+      // Without today's backup the store stops before writing; with it, the write itself fails,
+      // and the marker holds the text it tried to write.
+      EXIGE(a.ultimo() == (copiaDeHoy ? R"({"rev":2})" : ""));
       EXIGE(nombres(Datos::carpeta()) == (copiaDeHoy
                                               ? std::vector<std::string>{"copias", "datos.json"}
                                               : std::vector<std::string>{"datos.json"}));
@@ -757,6 +836,7 @@ TEST_F(CustodiaSinDisco, DiscoLleno) {
     EXIGE(r["ok"] == false && !r["error"].get<std::string>().empty());
     EXIGE(enDisco() == R"({"rev":1})");
     EXIGE(refrescos == 0);
+    EXIGE(a.ultimo() == grande);
     // The backup made before the write stays; no temporary file is left anywhere.
     EXIGE(nombres(Datos::carpeta()) == (std::vector<std::string>{"copias", "datos.json"}));
     EXIGE(nombres(copias()) == std::vector<std::string>{"2024-05-01.json"});
