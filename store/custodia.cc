@@ -63,7 +63,7 @@ Json Custodia::guarda(std::string texto, std::int64_t base) {
   Desenlace d = orvesta::guarda({texto, base}, ultimo_, reloj_, obrero_);
   switch (d.fin) {
     case Desenlace::Fin::rechazado:
-      adopta(std::move(d.archivo));  // the page is answered with it
+      adopta(std::move(d.encontrado));  // the page is answered with it
       break;
     case Desenlace::Fin::fallido:
     case Desenlace::Fin::escrito:

@@ -160,7 +160,7 @@ Desenlace guarda(const Pedido& pedido, const Documento& conocido,
       Json respuesta = {{"ok", false}, {"json", *plan.actual.documento.texto}};
       return {.fin = Fin::rechazado,
               .respuesta = std::move(respuesta),
-              .archivo = std::move(plan.actual.documento)};
+              .encontrado = std::move(plan.actual.documento)};
     }
     if (plan.respuesta) return {.fin = Fin::sinEscribir, .respuesta = std::move(*plan.respuesta)};
     if (fallida) return termina(Fin::fallido, std::move(*fallida), nueva);

@@ -31,7 +31,7 @@ struct Pedido {
 struct Desenlace {
   enum class Fin {
     invalido,     // the text is no valid document: nothing was kept or written
-    rechazado,    // the file is of another revision, or not `visto`: `archivo` holds it
+    rechazado,    // the file is of another revision, or not `visto`: `encontrado` holds it
     sinEscribir,  // stopped before writing: a link to nothing usable, a file that cannot be
                   // read or kept, a failed backup, a file replaced by another program each time
     fallido,      // the new file could not be written or put in place
@@ -39,7 +39,7 @@ struct Desenlace {
   };
   Fin fin = Fin::invalido;
   Json respuesta = {};                   // the page's answer
-  Documento archivo = {};                // when rechazado: the data file as read
+  Documento encontrado = {};             // when rechazado: the data file as read
   std::optional<std::int64_t> rev = {};  // when fallido or escrito: the new text's
 };
 
