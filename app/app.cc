@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <system_error>
+#include <utility>
 
 #include "bridge/abre.h"
 #include "bridge/abre_calendario.h"
@@ -199,6 +200,16 @@ void App::cargaPagina() {
   const auto pagina = paginaWeb();
   Propio<> uri(g_filename_to_uri(pagina.c_str(), nullptr, nullptr));
   if (uri) webkit_web_view_load_uri(web_, uri.get());
+}
+
+void App::menu() {
+  Menu::Acciones a;
+  a.web = [this] { return web_; };
+  a.ventana = [this] { return ventana_; };
+  a.oculta = [this] { ocultaVentana(); };
+  a.completa = [this] { pantallaCompleta(); };
+  a.salir = [this] { salir(); };
+  menu_ = std::make_unique<Menu>(app_.get(), std::move(a));
 }
 
 void App::abre() { principal_.presenta(); }

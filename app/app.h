@@ -10,6 +10,7 @@
 
 #include "ai/ia.h"
 #include "app/archivos.h"
+#include "app/menu.h"
 #include "app/pagina.h"
 #include "app/puente.h"
 #include "app/reanimacion.h"
@@ -82,7 +83,6 @@ class App {
  private:
   // The signal handlers of each concern, in its own file.
   struct Politicas;  // politicas.cc
-  struct Acciones;   // menu.cc
   struct Marco;      // ventana.cc
   struct Captura;    // captura.cc
 
@@ -155,6 +155,7 @@ class App {
   Objeto<GtkApplication> app_;
   std::unique_ptr<Salida> salida_;      // every way out: the page stores first
   std::unique_ptr<Reinicio> reinicio_;  // a start again in place when WebKit aborts
+  std::unique_ptr<Menu> menu_;
   // The commands on the user's files, with the file panels and the desktop's handlers.
   std::unique_ptr<Archivos> archivos_;
   Objeto<GSettings> ajustes_;
