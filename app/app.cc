@@ -8,6 +8,7 @@
 #include <system_error>
 #include <utility>
 
+#include "app/apunte.h"
 #include "bridge/abre.h"
 #include "bridge/abre_calendario.h"
 #include "bridge/arrastra.h"
@@ -63,7 +64,14 @@ App::App()
         guardaMarco();
         g_application_quit(G_APPLICATION(app_.get()));
       });
-  preparaCaptura();
+  Captura::Acciones a;
+  a.apunta = [this](std::string_view texto) { apunta(texto); };
+  a.ir = [this](const std::string& v) { ir(v); };
+  a.arranca = [this] {
+    if (!lanzado_) activa();
+  };
+  a.activacion = [this](guint32 tiempo) { principal_.ponActivacion("", tiempo); };
+  captura_ = std::make_unique<Captura>(app_.get(), std::move(a));
 }
 
 App::~App() = default;
@@ -94,12 +102,13 @@ gint App::opcionesLocales(GApplication* app, GVariantDict* opciones, gpointer yo
 
 void App::alArrancar(GApplication*, gpointer yo) { static_cast<App*>(yo)->lanza(); }
 
-void App::alActivar(GApplication*, gpointer yo) {
-  auto* app = static_cast<App*>(yo);
-  const bool primera = !app->lanzado_;
-  app->lanzado_ = true;
-  if (primera && app->inicioSesion_) return;
-  app->abre();
+void App::alActivar(GApplication*, gpointer yo) { static_cast<App*>(yo)->activa(); }
+
+void App::activa() {
+  const bool primera = !lanzado_;
+  lanzado_ = true;
+  if (primera && inicioSesion_) return;
+  abre();
 }
 
 void App::alTerminar(GApplication*, gpointer yo) {
@@ -131,8 +140,8 @@ void App::lanza() {
   refresca();
   registraClics();
   ponReloj();
-  atajo();
-  servicios();
+  captura_->atajo();
+  captura_->servicios();
   arrancaCalendario();
   // Lives in the background (status item, reminders) with the window hidden.
   g_application_hold(G_APPLICATION(app_.get()));
@@ -261,6 +270,22 @@ void App::ir(const std::string& v) {
   const std::string t = std::exchange(porApuntar_, {});
   const char* funcion = v == "captura" ? "capturar(t)" : v == "chat" ? "chatear()" : "ir(v)";
   llama(funcion, {{"v", v}, {"t", t}});
+}
+
+void App::apunta(std::string_view texto) {
+  porApuntar_ = recortaApunte(texto);
+  ir("captura");
+}
+
+void App::deApple(const std::string& j) {
+  // Housekeeping: the folder is not created for it, and a failed write changes nothing.
+  try {
+    archivo::escribeAtomico(Datos::apple(), j);
+  } catch (const std::system_error&) {
+  }
+  if (lista_) llama("deApple(JSON.parse(j))", {{"j", j}});
+  recargaWidgets();
+  titulo();
 }
 
 void App::llama(const char* funcion, std::initializer_list<Argumento> argumentos) {

@@ -10,6 +10,7 @@
 
 #include "ai/ia.h"
 #include "app/archivos.h"
+#include "app/captura.h"
 #include "app/menu.h"
 #include "app/pagina.h"
 #include "app/puente.h"
@@ -21,7 +22,6 @@
 #include "menubar/avisos.h"
 #include "menubar/barra.h"
 #include "menubar/reloj.h"
-#include "platform/desktop/atajo.h"
 #include "platform/desktop/inicio_usuario.h"
 #include "platform/files/vigia.h"
 #include "platform/glib/demora.h"
@@ -65,7 +65,6 @@ class App {
   // Only call it while `lista`.
   void llama(const char* funcion, std::initializer_list<Argumento> argumentos);
 
-  // Quick capture and deep links (captura.cc).
   // Keeps the first 500 characters of `texto` for the capture view, then goes there.
   void apunta(std::string_view texto);
   // The calendar bridge's news: a new calendar mirror text for the file and the page.
@@ -84,12 +83,12 @@ class App {
   // The signal handlers of each concern, in its own file.
   struct Politicas;  // politicas.cc
   struct Marco;      // ventana.cc
-  struct Captura;    // captura.cc
 
   static gint opcionesLocales(GApplication* app, GVariantDict* opciones, gpointer yo);
   static void alArrancar(GApplication* app, gpointer yo);
   static void alActivar(GApplication* app, gpointer yo);
   static void alTerminar(GApplication* app, gpointer yo);
+  void activa();  // the first activation of a start at login leaves the window hidden
 
   void lanza();
   void ordenes();
@@ -103,14 +102,11 @@ class App {
   void refresco();
   void registraClics();
   void ponReloj();
-  void preparaCaptura();  // options, URLs and the capture action; before the run
 
   // Steps of the launch and of the refresh whose subsystems come later; each does nothing
   // until its subsystem is wired here.
   void iconoBarra();         // the status item and its menu
   void centroDeAvisos();     // become the notification delegate
-  void atajo();              // the global hot key
-  void servicios();          // capture of the selection
   void arrancaCalendario();  // the calendar bridge
   void leeCalendario();      // read the system calendars (after every page load)
   void recargaWidgets();     // no widgets on this desktop: nothing to reload
@@ -137,7 +133,6 @@ class App {
   Despacho despacho_;
   NucleoAparte nucleo_;           // the logic core, off the main loop
   std::unique_ptr<Barra> barra_;  // the status item and its menu
-  std::unique_ptr<Atajo> tecla_;
 
   // The platform as the commands see it.
   VentanaGtk principal_;  // the main window, given to it once made
@@ -156,6 +151,7 @@ class App {
   std::unique_ptr<Salida> salida_;      // every way out: the page stores first
   std::unique_ptr<Reinicio> reinicio_;  // a start again in place when WebKit aborts
   std::unique_ptr<Menu> menu_;
+  std::unique_ptr<Captura> captura_;  // the hot key, the selection and the links
   // The commands on the user's files, with the file panels and the desktop's handlers.
   std::unique_ptr<Archivos> archivos_;
   Objeto<GSettings> ajustes_;
