@@ -61,7 +61,7 @@ App::App()
   salida_ = std::make_unique<Salida>(
       app_.get(), [this] { return lista_ ? web_ : nullptr; },
       [this] {
-        guardaMarco();
+        if (ventana_) ventana_->guardaMarco();
         g_application_quit(G_APPLICATION(app_.get()));
       });
   Captura::Acciones a;
@@ -79,8 +79,8 @@ App::~App() = default;
 int App::corre(int argc, char** argv) {
   // Hidden once shown and closed, or never shown yet after a start at login.
   reinicio_ = std::make_unique<Reinicio>(argc, argv, [this] {
-    if (ventana_ && gtk_widget_get_realized(GTK_WIDGET(ventana_)))
-      return !gtk_widget_get_visible(GTK_WIDGET(ventana_));
+    GtkWindow* w = ventana();
+    if (w && gtk_widget_get_realized(GTK_WIDGET(w))) return !gtk_widget_get_visible(GTK_WIDGET(w));
     return inicioSesion_;
   });
   Reinicio::esperaNombre(kId);
@@ -114,7 +114,7 @@ void App::activa() {
 void App::alTerminar(GApplication*, gpointer yo) {
   auto* app = static_cast<App*>(yo);
   app->salida_->alTerminar();
-  app->guardaMarco();
+  if (app->ventana_) app->ventana_->guardaMarco();
 }
 
 // The folder holding hicolor/, where the status item's symbolic icon is: installed beside the
@@ -151,8 +151,8 @@ void App::lanza() {
 // desktop, the panels. Every group adds its one line here.
 void App::ordenes() {
   ponOrdenesDeDatos(despacho_, custodia_);
-  archivos_ =
-      std::make_unique<Archivos>(despacho_, G_APPLICATION(app_.get()), [this] { return ventana_; });
+  archivos_ = std::make_unique<Archivos>(despacho_, G_APPLICATION(app_.get()),
+                                         [this] { return ventana(); });
   Escritorio& escritorio = archivos_->escritorio;
   ponOrdenesDeIA(despacho_, ia_);
   ponOrdenDePdf(
@@ -214,11 +214,20 @@ void App::cargaPagina() {
 void App::menu() {
   Menu::Acciones a;
   a.web = [this] { return web_; };
-  a.ventana = [this] { return ventana_; };
-  a.oculta = [this] { ocultaVentana(); };
-  a.completa = [this] { pantallaCompleta(); };
+  a.ventana = [this] { return ventana(); };
+  a.oculta = [this] {
+    if (ventana_) ventana_->oculta();
+  };
+  a.completa = [this] {
+    if (ventana_) ventana_->pantallaCompleta();
+  };
   a.salir = [this] { salir(); };
   menu_ = std::make_unique<Menu>(app_.get(), std::move(a));
+}
+
+void App::creaVentana() {
+  ventana_ = std::make_unique<VentanaPrincipal>(app_.get(), web_);
+  principal_.pon(ventana_->ventana());
 }
 
 void App::abre() { principal_.presenta(); }

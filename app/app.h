@@ -17,6 +17,7 @@
 #include "app/reanimacion.h"
 #include "app/reinicio.h"
 #include "app/salida.h"
+#include "app/ventana.h"
 #include "bridge/despacho.h"
 #include "calendar/calendario.h"
 #include "menubar/avisos.h"
@@ -82,13 +83,14 @@ class App {
  private:
   // The signal handlers of each concern, in its own file.
   struct Politicas;  // politicas.cc
-  struct Marco;      // ventana.cc
 
   static gint opcionesLocales(GApplication* app, GVariantDict* opciones, gpointer yo);
   static void alArrancar(GApplication* app, gpointer yo);
   static void alActivar(GApplication* app, gpointer yo);
   static void alTerminar(GApplication* app, gpointer yo);
   void activa();  // the first activation of a start at login leaves the window hidden
+
+  GtkWindow* ventana() const { return ventana_ ? ventana_->ventana() : nullptr; }
 
   void lanza();
   void ordenes();
@@ -114,17 +116,11 @@ class App {
   void avisos();             // reschedule the reminders
   void copiaCalendario();    // copy the agenda into our calendar
 
-  // Window frame under "principal".
-  void restauraMarco();
-  void guardaMarco();
-  void ocultaVentana();
-  void pantallaCompleta();
-
   // Web view policies.
   void procesoMuerto();
 
   // The application's properties.
-  GtkWindow* ventana_ = nullptr;
+  std::unique_ptr<VentanaPrincipal> ventana_;  // the main window, from the launch
   WebKitWebView* web_ = nullptr;
   bool lista_ = false;
   std::optional<std::string> pendiente_;
@@ -140,7 +136,7 @@ class App {
   HttpSoup http_;
   // The AI connections, with the keyring and the key dialog over the main window.
   LlaveroSecreto llavero_;
-  PideClaveGtk pideClave_{[this] { return ventana_; }};
+  PideClaveGtk pideClave_{[this] { return ventana(); }};
   IA ia_{llavero_, pideClave_};
   std::unique_ptr<Calendario> calendario_;  // the calendar bridge, from its start
 
@@ -154,20 +150,15 @@ class App {
   std::unique_ptr<Captura> captura_;  // the hot key, the selection and the links
   // The commands on the user's files, with the file panels and the desktop's handlers.
   std::unique_ptr<Archivos> archivos_;
-  Objeto<GSettings> ajustes_;
   std::unique_ptr<Puente> puente_;
   std::unique_ptr<Vigia> vigia_;
   Demora recarga_;
   Demora repeticion_;
-  Demora guardadoMarco_;
   Demora reanima_;
   Reanimacion reanimacion_;
   bool fallida_ = false;  // the load under way failed
   bool inicioSesion_ = false;
   bool lanzado_ = false;
-  bool completa_ = false;
-  bool maximizada_ = false;
-  int marco_[4] = {0, 0, 0, 0};
 };
 
 }  // namespace orvesta

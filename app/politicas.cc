@@ -100,7 +100,7 @@ struct App::Politicas {
   static gboolean eligeArchivo(WebKitWebView*, WebKitFileChooserRequest* peticion, gpointer yo) {
     auto* app = static_cast<App*>(yo);
     GtkFileChooserNative* dialogo = gtk_file_chooser_native_new(
-        nullptr, app->ventana_, GTK_FILE_CHOOSER_ACTION_OPEN, nullptr, nullptr);
+        nullptr, app->ventana(), GTK_FILE_CHOOSER_ACTION_OPEN, nullptr, nullptr);
     GtkFileChooser* selector = GTK_FILE_CHOOSER(dialogo);
     gtk_file_chooser_set_select_multiple(selector, FALSE);
     GtkFileFilter* imagenes = gtk_file_filter_new();
