@@ -31,6 +31,7 @@ using namespace std::chrono_literals;
 namespace {
 constexpr char kId[] = "com.kavrel.Orvesta";
 constexpr auto kDemoraRefresco = 600ms;
+constexpr auto kDemoraRepeticion = 300ms;
 
 // Behind a link, the data file is replaced in the folder of the link's target (as a sync tool
 // does there), which is watched too: the link as it is now, read again on every change.
@@ -199,12 +200,6 @@ void App::preparaCarpeta() {
   }
 }
 
-std::filesystem::path paginaWeb() {
-  std::error_code ec;
-  // A relative resources folder is taken from where the program was started.
-  return (std::filesystem::absolute(recursos(), ec) / "web" / "index.html").lexically_normal();
-}
-
 void App::cargaPagina() {
   const auto pagina = paginaWeb();
   Propio<> uri(g_filename_to_uri(pagina.c_str(), nullptr, nullptr));
@@ -223,6 +218,16 @@ void App::menu() {
   };
   a.salir = [this] { salir(); };
   menu_ = std::make_unique<Menu>(app_.get(), std::move(a));
+}
+
+void App::creaWeb() {
+  web_ = creaVista();
+  puente_ = std::make_unique<Puente>(web_, despacho_);
+  Politicas::Acciones a;
+  a.ventana = [this] { return ventana(); };
+  a.cargada = [this] { cargado(); };
+  a.muerta = [this] { lista_ = false; };
+  politicas_ = std::make_unique<Politicas>(web_, std::move(a));
 }
 
 void App::creaVentana() {
@@ -256,6 +261,17 @@ void App::cambio() {
   custodia_.ponUltimo(std::move(*texto));
   if (lista_) llama("externo(j)", {{"j", custodia_.ultimo()}});
   refresca();
+}
+
+void App::cargado() {
+  g_debug("página cargada");
+  lista_ = true;
+  leeCalendario();
+  if (pendiente_) {
+    std::string v = std::exchange(*pendiente_, {});
+    pendiente_.reset();
+    repeticion_.pide(kDemoraRepeticion, [this, v] { ir(v); });
+  }
 }
 
 void App::refresca() {

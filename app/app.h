@@ -13,8 +13,8 @@
 #include "app/captura.h"
 #include "app/menu.h"
 #include "app/pagina.h"
+#include "app/politicas.h"
 #include "app/puente.h"
-#include "app/reanimacion.h"
 #include "app/reinicio.h"
 #include "app/salida.h"
 #include "app/ventana.h"
@@ -37,9 +37,6 @@
 #include "store/nucleo_aparte.h"
 
 namespace orvesta {
-
-// The page: "web/index.html" in the resources, as an absolute path.
-std::filesystem::path paginaWeb();
 
 // The one application object: launch, the main window and its page, the bridge, the watcher
 // and the refresh, the web view's policies and the main menu. Lives for the whole process.
@@ -81,9 +78,7 @@ class App {
   const Despacho& despacho() const { return despacho_; }
 
  private:
-  // The signal handlers of each concern, in its own file.
-  struct Politicas;  // politicas.cc
-
+  // The application's own signals.
   static gint opcionesLocales(GApplication* app, GVariantDict* opciones, gpointer yo);
   static void alArrancar(GApplication* app, gpointer yo);
   static void alActivar(GApplication* app, gpointer yo);
@@ -116,9 +111,6 @@ class App {
   void avisos();             // reschedule the reminders
   void copiaCalendario();    // copy the agenda into our calendar
 
-  // Web view policies.
-  void procesoMuerto();
-
   // The application's properties.
   std::unique_ptr<VentanaPrincipal> ventana_;  // the main window, from the launch
   WebKitWebView* web_ = nullptr;
@@ -147,16 +139,14 @@ class App {
   std::unique_ptr<Salida> salida_;      // every way out: the page stores first
   std::unique_ptr<Reinicio> reinicio_;  // a start again in place when WebKit aborts
   std::unique_ptr<Menu> menu_;
-  std::unique_ptr<Captura> captura_;  // the hot key, the selection and the links
+  std::unique_ptr<Politicas> politicas_;  // what the web view may do
+  std::unique_ptr<Captura> captura_;      // the hot key, the selection and the links
   // The commands on the user's files, with the file panels and the desktop's handlers.
   std::unique_ptr<Archivos> archivos_;
   std::unique_ptr<Puente> puente_;
   std::unique_ptr<Vigia> vigia_;
   Demora recarga_;
   Demora repeticion_;
-  Demora reanima_;
-  Reanimacion reanimacion_;
-  bool fallida_ = false;  // the load under way failed
   bool inicioSesion_ = false;
   bool lanzado_ = false;
 };
