@@ -65,6 +65,7 @@ App::App()
         if (ventana_) ventana_->guardaMarco();
         g_application_quit(G_APPLICATION(app_.get()));
       });
+  // Its option is read after the shell's own handler above, which lets other options through.
   Captura::Acciones a;
   a.apunta = [this](std::string_view texto) { apunta(texto); };
   a.ir = [this](const std::string& v) { ir(v); };
@@ -330,7 +331,6 @@ void App::ponReloj() {
   reloj_ = std::make_unique<Reloj>(std::move(a), hora_.get());
 }
 
-// Subsystems still to come.
 void App::iconoBarra() {
   AccionesBarra a = accionesBarra(
       nucleo_, [this](const std::string& v) { ir(v); }, [this] { salir(); });

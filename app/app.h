@@ -38,8 +38,10 @@
 
 namespace orvesta {
 
-// The one application object: launch, the main window and its page, the bridge, the watcher
-// and the refresh, the web view's policies and the main menu. Lives for the whole process.
+// The one application object. It makes the parts (the window, the web view with its policies
+// and the bridge, the menu, capture, the status item, the reminders, the calendar bridge, the
+// ways out) and hands each what it needs of the others; it keeps what the page and the shell
+// share, the watcher and the refresh. Lives for the whole process.
 class App {
  public:
   App();
@@ -100,8 +102,7 @@ class App {
   void registraClics();
   void ponReloj();
 
-  // Steps of the launch and of the refresh whose subsystems come later; each does nothing
-  // until its subsystem is wired here.
+  // Steps of the launch and of the refresh, each handed to its part.
   void iconoBarra();         // the status item and its menu
   void centroDeAvisos();     // become the notification delegate
   void arrancaCalendario();  // the calendar bridge
@@ -136,9 +137,9 @@ class App {
   std::unique_ptr<CambioDeHora> hora_;  // the clock set, a resume
   std::unique_ptr<Reloj> reloj_;        // the title every minute, the reminders every hour
   Objeto<GtkApplication> app_;
-  std::unique_ptr<Salida> salida_;      // every way out: the page stores first
-  std::unique_ptr<Reinicio> reinicio_;  // a start again in place when WebKit aborts
-  std::unique_ptr<Menu> menu_;
+  std::unique_ptr<Salida> salida_;        // every way out: the page stores first
+  std::unique_ptr<Reinicio> reinicio_;    // a start again in place when WebKit aborts
+  std::unique_ptr<Menu> menu_;            // the main menu
   std::unique_ptr<Politicas> politicas_;  // what the web view may do
   std::unique_ptr<Captura> captura_;      // the hot key, the selection and the links
   // The commands on the user's files, with the file panels and the desktop's handlers.
