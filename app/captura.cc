@@ -81,7 +81,7 @@ void Captura::atajo() {
   tecla_ = Atajo::registra([this](guint32 tiempo) {
     g_debug("atajo: pulsado");
     acciones_.activacion(tiempo);
-    acciones_.apunta("");  // an empty capture: nothing that waited is handed over
+    acciones_.apunta("");  // the capture view opens empty: a text still waiting is dropped
   });
   g_debug("atajo: %s", tecla_->via() == Atajo::Via::x11 ? "x11" : "portal o ninguno");
 }
