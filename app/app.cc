@@ -5,8 +5,11 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <filesystem>
 #include <system_error>
+#include <utility>
 
+#include "app/apunte.h"
 #include "bridge/abre.h"
 #include "bridge/abre_calendario.h"
 #include "bridge/arrastra.h"
@@ -29,6 +32,7 @@ using namespace std::chrono_literals;
 namespace {
 constexpr char kId[] = "com.kavrel.Orvesta";
 constexpr auto kDemoraRefresco = 600ms;
+constexpr auto kDemoraRepeticion = 300ms;
 
 // Behind a link, the data file is replaced in the folder of the link's target (as a sync tool
 // does there), which is watched too: the link as it is now, read again on every change.
@@ -59,10 +63,18 @@ App::App()
   salida_ = std::make_unique<Salida>(
       app_.get(), [this] { return lista_ ? web_ : nullptr; },
       [this] {
-        guardaMarco();
+        if (ventana_) ventana_->guardaMarco();
         g_application_quit(G_APPLICATION(app_.get()));
       });
-  preparaCaptura();
+  // Its option is read after the shell's own handler above, which lets other options through.
+  Captura::Acciones a;
+  a.apunta = [this](std::string_view texto) { apunta(texto); };
+  a.ir = [this](const std::string& v) { ir(v); };
+  a.arranca = [this] {
+    if (!lanzado_) activa();
+  };
+  a.activacion = [this](guint32 tiempo) { principal_.ponActivacion("", tiempo); };
+  captura_ = std::make_unique<Captura>(app_.get(), std::move(a));
 }
 
 App::~App() = default;
@@ -70,8 +82,8 @@ App::~App() = default;
 int App::corre(int argc, char** argv) {
   // Hidden once shown and closed, or never shown yet after a start at login.
   reinicio_ = std::make_unique<Reinicio>(argc, argv, [this] {
-    if (ventana_ && gtk_widget_get_realized(GTK_WIDGET(ventana_)))
-      return !gtk_widget_get_visible(GTK_WIDGET(ventana_));
+    GtkWindow* w = ventana();
+    if (w && gtk_widget_get_realized(GTK_WIDGET(w))) return !gtk_widget_get_visible(GTK_WIDGET(w));
     return inicioSesion_;
   });
   Reinicio::esperaNombre(kId);
@@ -93,18 +105,19 @@ gint App::opcionesLocales(GApplication* app, GVariantDict* opciones, gpointer yo
 
 void App::alArrancar(GApplication*, gpointer yo) { static_cast<App*>(yo)->lanza(); }
 
-void App::alActivar(GApplication*, gpointer yo) {
-  auto* app = static_cast<App*>(yo);
-  const bool primera = !app->lanzado_;
-  app->lanzado_ = true;
-  if (primera && app->inicioSesion_) return;
-  app->abre();
+void App::alActivar(GApplication*, gpointer yo) { static_cast<App*>(yo)->activa(); }
+
+void App::activa() {
+  const bool primera = !lanzado_;
+  lanzado_ = true;
+  if (primera && inicioSesion_) return;
+  abre();
 }
 
 void App::alTerminar(GApplication*, gpointer yo) {
   auto* app = static_cast<App*>(yo);
   app->salida_->alTerminar();
-  app->guardaMarco();
+  if (app->ventana_) app->ventana_->guardaMarco();
 }
 
 // The folder holding hicolor/, where the status item's symbolic icon is: installed beside the
@@ -130,8 +143,8 @@ void App::lanza() {
   refresca();
   registraClics();
   ponReloj();
-  atajo();
-  servicios();
+  captura_->atajo();
+  captura_->servicios();
   arrancaCalendario();
   // Lives in the background (status item, reminders) with the window hidden.
   g_application_hold(G_APPLICATION(app_.get()));
@@ -141,8 +154,8 @@ void App::lanza() {
 // desktop, the panels. Every group adds its one line here.
 void App::ordenes() {
   ponOrdenesDeDatos(despacho_, custodia_);
-  archivos_ =
-      std::make_unique<Archivos>(despacho_, G_APPLICATION(app_.get()), [this] { return ventana_; });
+  archivos_ = std::make_unique<Archivos>(despacho_, G_APPLICATION(app_.get()),
+                                         [this] { return ventana(); });
   Escritorio& escritorio = archivos_->escritorio;
   ponOrdenesDeIA(despacho_, ia_);
   ponOrdenDePdf(
@@ -189,16 +202,39 @@ void App::preparaCarpeta() {
   }
 }
 
-std::filesystem::path paginaWeb() {
-  std::error_code ec;
-  // A relative resources folder is taken from where the program was started.
-  return (std::filesystem::absolute(recursos(), ec) / "web" / "index.html").lexically_normal();
-}
-
 void App::cargaPagina() {
   const auto pagina = paginaWeb();
   Propio<> uri(g_filename_to_uri(pagina.c_str(), nullptr, nullptr));
   if (uri) webkit_web_view_load_uri(web_, uri.get());
+}
+
+void App::menu() {
+  Menu::Acciones a;
+  a.web = [this] { return web_; };
+  a.ventana = [this] { return ventana(); };
+  a.oculta = [this] {
+    if (ventana_) ventana_->oculta();
+  };
+  a.completa = [this] {
+    if (ventana_) ventana_->pantallaCompleta();
+  };
+  a.salir = [this] { salir(); };
+  menu_ = std::make_unique<Menu>(app_.get(), std::move(a));
+}
+
+void App::creaWeb() {
+  web_ = creaVista();
+  puente_ = std::make_unique<Puente>(web_, despacho_);
+  Politicas::Acciones a;
+  a.ventana = [this] { return ventana(); };
+  a.cargada = [this] { cargado(); };
+  a.muerta = [this] { lista_ = false; };
+  politicas_ = std::make_unique<Politicas>(web_, std::move(a));
+}
+
+void App::creaVentana() {
+  ventana_ = std::make_unique<VentanaPrincipal>(app_.get(), web_);
+  principal_.pon(ventana_->ventana());
 }
 
 void App::abre() { principal_.presenta(); }
@@ -219,6 +255,17 @@ void App::cambio() {
   if (!texto) return;
   if (lista_) llama("externo(j)", {{"j", **texto}});
   refresca();
+}
+
+void App::cargado() {
+  g_debug("página cargada");
+  lista_ = true;
+  leeCalendario();
+  if (pendiente_) {
+    std::string v = std::exchange(*pendiente_, {});
+    pendiente_.reset();
+    repeticion_.pide(kDemoraRepeticion, [this, v] { ir(v); });
+  }
 }
 
 void App::refresca() {
@@ -244,6 +291,22 @@ void App::ir(const std::string& v) {
   llama(funcion, {{"v", v}, {"t", t}});
 }
 
+void App::apunta(std::string_view texto) {
+  porApuntar_ = recortaApunte(texto);
+  ir("captura");
+}
+
+void App::deApple(const std::string& j) {
+  // Housekeeping: the folder is not created for it, and a failed write changes nothing.
+  try {
+    archivo::escribeAtomico(Datos::apple(), j);
+  } catch (const std::system_error&) {
+  }
+  if (lista_) llama("deApple(JSON.parse(j))", {{"j", j}});
+  recargaWidgets();
+  titulo();
+}
+
 void App::llama(const char* funcion, std::initializer_list<Argumento> argumentos) {
   if (web_) llamaPagina(web_, funcion, argumentos);
 }
@@ -261,7 +324,6 @@ void App::ponReloj() {
   reloj_ = std::make_unique<Reloj>(std::move(a), hora_.get());
 }
 
-// Subsystems still to come.
 void App::iconoBarra() {
   AccionesBarra a = accionesBarra(
       nucleo_, [this](const std::string& v) { ir(v); }, [this] { salir(); });

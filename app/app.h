@@ -3,24 +3,26 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
-#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "ai/ia.h"
 #include "app/archivos.h"
+#include "app/captura.h"
+#include "app/menu.h"
 #include "app/pagina.h"
+#include "app/politicas.h"
 #include "app/puente.h"
-#include "app/reanimacion.h"
 #include "app/reinicio.h"
 #include "app/salida.h"
+#include "app/ventana.h"
 #include "bridge/despacho.h"
 #include "calendar/calendario.h"
 #include "menubar/avisos.h"
 #include "menubar/barra.h"
 #include "menubar/reloj.h"
-#include "platform/desktop/atajo.h"
 #include "platform/desktop/inicio_usuario.h"
 #include "platform/files/vigia.h"
 #include "platform/glib/demora.h"
@@ -36,11 +38,10 @@
 
 namespace orvesta {
 
-// The page: "web/index.html" in the resources, as an absolute path.
-std::filesystem::path paginaWeb();
-
-// The one application object: launch, the main window and its page, the bridge, the watcher
-// and the refresh, the web view's policies and the main menu. Lives for the whole process.
+// The one application object. It makes the parts (the window, the web view with its policies
+// and the bridge, the menu, capture, the status item, the reminders, the calendar bridge, the
+// ways out) and hands each what it needs of the others; it keeps what the page and the shell
+// share, the watcher and the refresh. Lives for the whole process.
 class App {
  public:
   App();
@@ -64,7 +65,6 @@ class App {
   // Only call it while `lista`.
   void llama(const char* funcion, std::initializer_list<Argumento> argumentos);
 
-  // Quick capture and deep links (captura.cc).
   // Keeps the first 500 characters of `texto` for the capture view, then goes there.
   void apunta(std::string_view texto);
   // The calendar bridge's news: a new calendar mirror text for the file and the page.
@@ -80,16 +80,14 @@ class App {
   const Despacho& despacho() const { return despacho_; }
 
  private:
-  // The signal handlers of each concern, in its own file.
-  struct Politicas;  // politicas.cc
-  struct Acciones;   // menu.cc
-  struct Marco;      // ventana.cc
-  struct Captura;    // captura.cc
-
+  // The application's own signals.
   static gint opcionesLocales(GApplication* app, GVariantDict* opciones, gpointer yo);
   static void alArrancar(GApplication* app, gpointer yo);
   static void alActivar(GApplication* app, gpointer yo);
   static void alTerminar(GApplication* app, gpointer yo);
+  void activa();  // the first activation of a start at login leaves the window hidden
+
+  GtkWindow* ventana() const { return ventana_ ? ventana_->ventana() : nullptr; }
 
   void lanza();
   void ordenes();
@@ -103,14 +101,10 @@ class App {
   void refresco();
   void registraClics();
   void ponReloj();
-  void preparaCaptura();  // options, URLs and the capture action; before the run
 
-  // Steps of the launch and of the refresh whose subsystems come later; each does nothing
-  // until its subsystem is wired here.
+  // Steps of the launch and of the refresh, each handed to its part.
   void iconoBarra();         // the status item and its menu
   void centroDeAvisos();     // become the notification delegate
-  void atajo();              // the global hot key
-  void servicios();          // capture of the selection
   void arrancaCalendario();  // the calendar bridge
   void leeCalendario();      // read the system calendars (after every page load)
   void recargaWidgets();     // no widgets on this desktop: nothing to reload
@@ -118,17 +112,8 @@ class App {
   void avisos();             // reschedule the reminders
   void copiaCalendario();    // copy the agenda into our calendar
 
-  // Window frame under "principal".
-  void restauraMarco();
-  void guardaMarco();
-  void ocultaVentana();
-  void pantallaCompleta();
-
-  // Web view policies.
-  void procesoMuerto();
-
   // The application's properties.
-  GtkWindow* ventana_ = nullptr;
+  std::unique_ptr<VentanaPrincipal> ventana_;  // the main window, from the launch
   WebKitWebView* web_ = nullptr;
   bool lista_ = false;
   std::optional<std::string> pendiente_;
@@ -137,7 +122,6 @@ class App {
   Despacho despacho_;
   NucleoAparte nucleo_;           // the logic core, off the main loop
   std::unique_ptr<Barra> barra_;  // the status item and its menu
-  std::unique_ptr<Atajo> tecla_;
 
   // The platform as the commands see it.
   VentanaGtk principal_;  // the main window, given to it once made
@@ -145,7 +129,7 @@ class App {
   HttpSoup http_;
   // The AI connections, with the keyring and the key dialog over the main window.
   LlaveroSecreto llavero_;
-  PideClaveGtk pideClave_{[this] { return ventana_; }};
+  PideClaveGtk pideClave_{[this] { return ventana(); }};
   IA ia_{llavero_, pideClave_};
   std::unique_ptr<Calendario> calendario_;  // the calendar bridge, from its start
 
@@ -153,24 +137,19 @@ class App {
   std::unique_ptr<CambioDeHora> hora_;  // the clock set, a resume
   std::unique_ptr<Reloj> reloj_;        // the title every minute, the reminders every hour
   Objeto<GtkApplication> app_;
-  std::unique_ptr<Salida> salida_;      // every way out: the page stores first
-  std::unique_ptr<Reinicio> reinicio_;  // a start again in place when WebKit aborts
+  std::unique_ptr<Salida> salida_;        // every way out: the page stores first
+  std::unique_ptr<Reinicio> reinicio_;    // a start again in place when WebKit aborts
+  std::unique_ptr<Menu> menu_;            // the main menu
+  std::unique_ptr<Politicas> politicas_;  // what the web view may do
+  std::unique_ptr<Captura> captura_;      // the hot key, the selection and the links
   // The commands on the user's files, with the file panels and the desktop's handlers.
   std::unique_ptr<Archivos> archivos_;
-  Objeto<GSettings> ajustes_;
   std::unique_ptr<Puente> puente_;
   std::unique_ptr<Vigia> vigia_;
   Demora recarga_;
   Demora repeticion_;
-  Demora guardadoMarco_;
-  Demora reanima_;
-  Reanimacion reanimacion_;
-  bool fallida_ = false;  // the load under way failed
   bool inicioSesion_ = false;
   bool lanzado_ = false;
-  bool completa_ = false;
-  bool maximizada_ = false;
-  int marco_[4] = {0, 0, 0, 0};
 };
 
 }  // namespace orvesta

@@ -1,46 +1,12 @@
 // The main menu: the application, editing (handed to the page) and the window. Ctrl stands
 // where the other desktop has Command.
-#include "app/app.h"
+#include "app/menu.h"
+
+#include <utility>
+
+#include "platform/glib/gobjeto.h"
 
 namespace orvesta {
-
-struct App::Acciones {
-  static App* app(gpointer p) { return static_cast<App*>(p); }
-  static void edita(gpointer p, const char* orden) {
-    if (app(p)->web_) webkit_web_view_execute_editing_command(app(p)->web_, orden);
-  }
-
-  static void acerca(GSimpleAction*, GVariant*, gpointer p) {
-    gtk_show_about_dialog(app(p)->ventana_, "program-name", "Orvesta", "version", ORVESTA_VERSION,
-                          "logo-icon-name", "com.kavrel.Orvesta", "title", "Acerca de Orvesta",
-                          nullptr);
-  }
-  static void ocultar(GSimpleAction*, GVariant*, gpointer p) { app(p)->ocultaVentana(); }
-  static void salir(GSimpleAction*, GVariant*, gpointer p) { app(p)->salir(); }
-  static void deshacer(GSimpleAction*, GVariant*, gpointer p) {
-    edita(p, WEBKIT_EDITING_COMMAND_UNDO);
-  }
-  static void rehacer(GSimpleAction*, GVariant*, gpointer p) {
-    edita(p, WEBKIT_EDITING_COMMAND_REDO);
-  }
-  static void cortar(GSimpleAction*, GVariant*, gpointer p) {
-    edita(p, WEBKIT_EDITING_COMMAND_CUT);
-  }
-  static void copiar(GSimpleAction*, GVariant*, gpointer p) {
-    edita(p, WEBKIT_EDITING_COMMAND_COPY);
-  }
-  static void pegar(GSimpleAction*, GVariant*, gpointer p) {
-    edita(p, WEBKIT_EDITING_COMMAND_PASTE);
-  }
-  static void todo(GSimpleAction*, GVariant*, gpointer p) {
-    edita(p, WEBKIT_EDITING_COMMAND_SELECT_ALL);
-  }
-  static void cerrar(GSimpleAction*, GVariant*, gpointer p) { app(p)->ocultaVentana(); }
-  static void minimizar(GSimpleAction*, GVariant*, gpointer p) {
-    gtk_window_iconify(app(p)->ventana_);
-  }
-  static void completa(GSimpleAction*, GVariant*, gpointer p) { app(p)->pantallaCompleta(); }
-};
 
 namespace {
 
@@ -71,23 +37,22 @@ void sub(GMenu* principal, const char* titulo, std::initializer_list<Orden> entr
 
 }  // namespace
 
-void App::menu() {
+Menu::Menu(GtkApplication* app, Acciones acciones) : acciones_(std::move(acciones)) {
   static const GActionEntry kAcciones[] = {
-      {"acerca", &App::Acciones::acerca, nullptr, nullptr, nullptr, {}},
-      {"ocultar", &App::Acciones::ocultar, nullptr, nullptr, nullptr, {}},
-      {"salir", &App::Acciones::salir, nullptr, nullptr, nullptr, {}},
-      {"deshacer", &App::Acciones::deshacer, nullptr, nullptr, nullptr, {}},
-      {"rehacer", &App::Acciones::rehacer, nullptr, nullptr, nullptr, {}},
-      {"cortar", &App::Acciones::cortar, nullptr, nullptr, nullptr, {}},
-      {"copiar", &App::Acciones::copiar, nullptr, nullptr, nullptr, {}},
-      {"pegar", &App::Acciones::pegar, nullptr, nullptr, nullptr, {}},
-      {"seleccionar-todo", &App::Acciones::todo, nullptr, nullptr, nullptr, {}},
-      {"cerrar", &App::Acciones::cerrar, nullptr, nullptr, nullptr, {}},
-      {"minimizar", &App::Acciones::minimizar, nullptr, nullptr, nullptr, {}},
-      {"pantalla-completa", &App::Acciones::completa, nullptr, nullptr, nullptr, {}},
+      {"acerca", &Menu::acerca, nullptr, nullptr, nullptr, {}},
+      {"ocultar", &Menu::ocultar, nullptr, nullptr, nullptr, {}},
+      {"salir", &Menu::salir, nullptr, nullptr, nullptr, {}},
+      {"deshacer", &Menu::deshacer, nullptr, nullptr, nullptr, {}},
+      {"rehacer", &Menu::rehacer, nullptr, nullptr, nullptr, {}},
+      {"cortar", &Menu::cortar, nullptr, nullptr, nullptr, {}},
+      {"copiar", &Menu::copiar, nullptr, nullptr, nullptr, {}},
+      {"pegar", &Menu::pegar, nullptr, nullptr, nullptr, {}},
+      {"seleccionar-todo", &Menu::todo, nullptr, nullptr, nullptr, {}},
+      {"cerrar", &Menu::cerrar, nullptr, nullptr, nullptr, {}},
+      {"minimizar", &Menu::minimizar, nullptr, nullptr, nullptr, {}},
+      {"pantalla-completa", &Menu::completa, nullptr, nullptr, nullptr, {}},
   };
-  g_action_map_add_action_entries(G_ACTION_MAP(app_.get()), kAcciones, G_N_ELEMENTS(kAcciones),
-                                  this);
+  g_action_map_add_action_entries(G_ACTION_MAP(app), kAcciones, G_N_ELEMENTS(kAcciones), this);
 
   const std::initializer_list<Orden> orvesta = {
       {"Acerca de Orvesta", "app.acerca", {}},
@@ -116,11 +81,45 @@ void App::menu() {
   sub(principal.get(), "Ventana", ventanaMenu);
   for (const auto* lista : {&orvesta, &edicion, &ventanaMenu}) {
     for (const Orden& e : *lista) {
-      if (e.titulo && e.teclas[0])
-        gtk_application_set_accels_for_action(app_.get(), e.accion, e.teclas);
+      if (e.titulo && e.teclas[0]) gtk_application_set_accels_for_action(app, e.accion, e.teclas);
     }
   }
-  gtk_application_set_menubar(app_.get(), G_MENU_MODEL(principal.get()));
+  gtk_application_set_menubar(app, G_MENU_MODEL(principal.get()));
 }
+
+void Menu::edita(const char* orden) {
+  if (WebKitWebView* web = acciones_.web()) webkit_web_view_execute_editing_command(web, orden);
+}
+
+void Menu::acerca(GSimpleAction*, GVariant*, gpointer p) {
+  gtk_show_about_dialog(de(p)->acciones_.ventana(), "program-name", "Orvesta", "version",
+                        ORVESTA_VERSION, "logo-icon-name", "com.kavrel.Orvesta", "title",
+                        "Acerca de Orvesta", nullptr);
+}
+void Menu::ocultar(GSimpleAction*, GVariant*, gpointer p) { de(p)->acciones_.oculta(); }
+void Menu::salir(GSimpleAction*, GVariant*, gpointer p) { de(p)->acciones_.salir(); }
+void Menu::deshacer(GSimpleAction*, GVariant*, gpointer p) {
+  de(p)->edita(WEBKIT_EDITING_COMMAND_UNDO);
+}
+void Menu::rehacer(GSimpleAction*, GVariant*, gpointer p) {
+  de(p)->edita(WEBKIT_EDITING_COMMAND_REDO);
+}
+void Menu::cortar(GSimpleAction*, GVariant*, gpointer p) {
+  de(p)->edita(WEBKIT_EDITING_COMMAND_CUT);
+}
+void Menu::copiar(GSimpleAction*, GVariant*, gpointer p) {
+  de(p)->edita(WEBKIT_EDITING_COMMAND_COPY);
+}
+void Menu::pegar(GSimpleAction*, GVariant*, gpointer p) {
+  de(p)->edita(WEBKIT_EDITING_COMMAND_PASTE);
+}
+void Menu::todo(GSimpleAction*, GVariant*, gpointer p) {
+  de(p)->edita(WEBKIT_EDITING_COMMAND_SELECT_ALL);
+}
+void Menu::cerrar(GSimpleAction*, GVariant*, gpointer p) { de(p)->acciones_.oculta(); }
+void Menu::minimizar(GSimpleAction*, GVariant*, gpointer p) {
+  gtk_window_iconify(de(p)->acciones_.ventana());
+}
+void Menu::completa(GSimpleAction*, GVariant*, gpointer p) { de(p)->acciones_.completa(); }
 
 }  // namespace orvesta

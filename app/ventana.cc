@@ -1,9 +1,9 @@
-// The main window: the page fills it, it only hides when closed, and its frame is kept
-// under "principal".
+#include "app/ventana.h"
+
 #include <algorithm>
 #include <chrono>
 
-#include "app/app.h"
+#include "platform/settings/ajustes.h"
 
 namespace orvesta {
 using namespace std::chrono_literals;
@@ -33,39 +33,14 @@ bool aLaVista(int x, int y, int ancho, int alto) {
 }
 }  // namespace
 
-struct App::Marco {
-  static gboolean cierra(GtkWidget*, GdkEvent*, gpointer yo) {
-    static_cast<App*>(yo)->ocultaVentana();
-    return TRUE;  // never destroyed: it only hides
-  }
-
-  static gboolean configura(GtkWidget* w, GdkEventConfigure*, gpointer yo) {
-    auto* app = static_cast<App*>(yo);
-    if (!app->maximizada_ && !app->completa_) {
-      gtk_window_get_position(GTK_WINDOW(w), &app->marco_[0], &app->marco_[1]);
-      gtk_window_get_size(GTK_WINDOW(w), &app->marco_[2], &app->marco_[3]);
-    }
-    app->guardadoMarco_.pide(1s, [app] { app->guardaMarco(); });
-    return FALSE;
-  }
-
-  static gboolean estado(GtkWidget*, GdkEventWindowState* e, gpointer yo) {
-    auto* app = static_cast<App*>(yo);
-    app->maximizada_ = e->new_window_state & GDK_WINDOW_STATE_MAXIMIZED;
-    app->completa_ = e->new_window_state & GDK_WINDOW_STATE_FULLSCREEN;
-    app->guardadoMarco_.pide(1s, [app] { app->guardaMarco(); });
-    return FALSE;
-  }
-};
-
-void App::creaVentana() {
+VentanaPrincipal::VentanaPrincipal(GtkApplication* app, WebKitWebView* web) {
   g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", TRUE, nullptr);
   Objeto<GtkCssProvider> css = toma(gtk_css_provider_new());
   gtk_css_provider_load_from_data(css.get(), kEstilo, -1, nullptr);
   gtk_style_context_add_provider_for_screen(gdk_screen_get_default(), GTK_STYLE_PROVIDER(css.get()),
                                             GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
 
-  GtkWidget* w = gtk_application_window_new(app_.get());
+  GtkWidget* w = gtk_application_window_new(app);
   ventana_ = GTK_WINDOW(w);
   g_object_ref_sink(w);  // kept when closed
   gtk_widget_set_name(w, "principal");
@@ -78,22 +53,46 @@ void App::creaVentana() {
   gtk_window_set_titlebar(ventana_, barra);
 
   // On the content, not the window: the window adds its invisible resize borders.
-  gtk_widget_set_size_request(GTK_WIDGET(web_), kAnchoMinimo, kAltoMinimo);
+  gtk_widget_set_size_request(GTK_WIDGET(web), kAnchoMinimo, kAltoMinimo);
   gtk_window_set_default_size(ventana_, kAncho, kAlto);
-  gtk_container_add(GTK_CONTAINER(w), GTK_WIDGET(web_));
-  gtk_widget_show(GTK_WIDGET(web_));
+  gtk_container_add(GTK_CONTAINER(w), GTK_WIDGET(web));
+  gtk_widget_show(GTK_WIDGET(web));
 
-  g_signal_connect(w, "delete-event", G_CALLBACK(&App::Marco::cierra), this);
-  g_signal_connect(w, "configure-event", G_CALLBACK(&App::Marco::configura), this);
-  g_signal_connect(w, "window-state-event", G_CALLBACK(&App::Marco::estado), this);
+  g_signal_connect(w, "delete-event", G_CALLBACK(&VentanaPrincipal::cierra), this);
+  g_signal_connect(w, "configure-event", G_CALLBACK(&VentanaPrincipal::configura), this);
+  g_signal_connect(w, "window-state-event", G_CALLBACK(&VentanaPrincipal::estado), this);
 
-  principal_.pon(ventana_);
   ajustes_ = ajustes();
   gtk_window_set_position(ventana_, GTK_WIN_POS_CENTER);
   restauraMarco();
 }
 
-void App::restauraMarco() {
+VentanaPrincipal::~VentanaPrincipal() { g_signal_handlers_disconnect_by_data(ventana_, this); }
+
+gboolean VentanaPrincipal::cierra(GtkWidget*, GdkEvent*, gpointer yo) {
+  static_cast<VentanaPrincipal*>(yo)->oculta();
+  return TRUE;  // never destroyed: it only hides
+}
+
+gboolean VentanaPrincipal::configura(GtkWidget* w, GdkEventConfigure*, gpointer yo) {
+  auto* v = static_cast<VentanaPrincipal*>(yo);
+  if (!v->maximizada_ && !v->completa_) {
+    gtk_window_get_position(GTK_WINDOW(w), &v->marco_[0], &v->marco_[1]);
+    gtk_window_get_size(GTK_WINDOW(w), &v->marco_[2], &v->marco_[3]);
+  }
+  v->guardadoMarco_.pide(1s, [v] { v->guardaMarco(); });
+  return FALSE;
+}
+
+gboolean VentanaPrincipal::estado(GtkWidget*, GdkEventWindowState* e, gpointer yo) {
+  auto* v = static_cast<VentanaPrincipal*>(yo);
+  v->maximizada_ = e->new_window_state & GDK_WINDOW_STATE_MAXIMIZED;
+  v->completa_ = e->new_window_state & GDK_WINDOW_STATE_FULLSCREEN;
+  v->guardadoMarco_.pide(1s, [v] { v->guardaMarco(); });
+  return FALSE;
+}
+
+void VentanaPrincipal::restauraMarco() {
   if (!ajustes_) return;
   Variante v = variante(g_settings_get_value(ajustes_.get(), kMarco));
   gint x, y, ancho, alto;
@@ -110,19 +109,19 @@ void App::restauraMarco() {
   marco_[0] = x, marco_[1] = y, marco_[2] = ancho, marco_[3] = alto;
 }
 
-void App::guardaMarco() {
+void VentanaPrincipal::guardaMarco() {
   guardadoMarco_.cancela();
   if (!ajustes_ || marco_[2] <= 0) return;
   g_settings_set(ajustes_.get(), kMarco, "(iiiib)", marco_[0], marco_[1], marco_[2], marco_[3],
                  static_cast<gboolean>(maximizada_));
 }
 
-void App::ocultaVentana() {
+void VentanaPrincipal::oculta() {
   guardaMarco();
   gtk_widget_hide(GTK_WIDGET(ventana_));
 }
 
-void App::pantallaCompleta() {
+void VentanaPrincipal::pantallaCompleta() {
   if (completa_)
     gtk_window_unfullscreen(ventana_);
   else
