@@ -336,13 +336,13 @@ struct TiendaEds::Estado {
 
 // Watches every enabled calendar and the list of calendars from a thread of its own, and hands
 // a burst of changes to the main loop as one call.
-class TiendaEds::Vigia {
+class TiendaEds::Centinela {
  public:
   // Returns once the calendars are watched.
-  explicit Vigia(std::function<void()> f) : f_(std::move(f)), hilo_([this] { corre(); }) {
+  explicit Centinela(std::function<void()> f) : f_(std::move(f)), hilo_([this] { corre(); }) {
     listo_.get_future().wait();
   }
-  ~Vigia() {
+  ~Centinela() {
     vivo_.reset();  // a call already handed to the main loop is dropped
     g_main_context_invoke(
         contexto_.get(),
@@ -359,10 +359,10 @@ class TiendaEds::Vigia {
     g_main_context_push_thread_default(contexto_.get());
     const guint vigilaRegistro =
         g_bus_watch_name(G_BUS_TYPE_SESSION, kRegistro, G_BUS_NAME_WATCHER_FLAGS_NONE,
-                         &Vigia::aparece, &Vigia::desaparece, this, nullptr);
+                         &Centinela::aparece, &Centinela::desaparece, this, nullptr);
     const guint vigilaFabrica =
         g_bus_watch_name(G_BUS_TYPE_SESSION, kFabrica, G_BUS_NAME_WATCHER_FLAGS_NONE,
-                         &Vigia::aparece, &Vigia::desaparece, this, nullptr);
+                         &Centinela::aparece, &Centinela::desaparece, this, nullptr);
     rehace();
     // What changed before the views were open is read once more.
     pulso(false);
@@ -393,7 +393,7 @@ class TiendaEds::Vigia {
       // Not "source-changed": opening a calendar changes its source's connection status.
       for (const char* senal :
            {"source-added", "source-removed", "source-enabled", "source-disabled"})
-        g_signal_connect(registro_.get(), senal, G_CALLBACK(&Vigia::cambioDeFuente), this);
+        g_signal_connect(registro_.get(), senal, G_CALLBACK(&Centinela::cambioDeFuente), this);
     }
     Lista fuentes(e_source_registry_list_enabled(registro_.get(), E_SOURCE_EXTENSION_CALENDAR));
     for (GList* l = fuentes.get(); l; l = l->next) {
@@ -406,7 +406,7 @@ class TiendaEds::Vigia {
       Objeto<ECalClientView> vista(v);
       e_cal_client_view_set_flags(vista.get(), E_CAL_CLIENT_VIEW_FLAGS_NONE, nullptr);
       for (const char* senal : {"objects-added", "objects-modified", "objects-removed"})
-        g_signal_connect(vista.get(), senal, G_CALLBACK(&Vigia::cambioDeCita), this);
+        g_signal_connect(vista.get(), senal, G_CALLBACK(&Centinela::cambioDeCita), this);
       e_cal_client_view_start(vista.get(), nullptr);
       vistas_.push_back(std::move(vista));
       clientes_.push_back(std::move(c));
@@ -414,13 +414,13 @@ class TiendaEds::Vigia {
   }
 
   static void cambioDeCita(ECalClientView*, gpointer, gpointer yo) {
-    static_cast<Vigia*>(yo)->pulso(false);
+    static_cast<Centinela*>(yo)->pulso(false);
   }
   static void cambioDeFuente(ESourceRegistry*, ESource*, gpointer yo) {
-    static_cast<Vigia*>(yo)->pulso(true);
+    static_cast<Centinela*>(yo)->pulso(true);
   }
   static void aparece(GDBusConnection*, const gchar*, const gchar*, gpointer yo) {
-    auto* v = static_cast<Vigia*>(yo);
+    auto* v = static_cast<Centinela*>(yo);
     if (v->perdido_) {
       v->perdido_ = false;
       v->registro_.reset();  // the service started again: everything afresh
@@ -428,7 +428,7 @@ class TiendaEds::Vigia {
     }
   }
   static void desaparece(GDBusConnection*, const gchar*, gpointer yo) {
-    static_cast<Vigia*>(yo)->perdido_ = true;
+    static_cast<Centinela*>(yo)->perdido_ = true;
   }
 
   void pulso(bool rehacer) {
@@ -438,7 +438,7 @@ class TiendaEds::Vigia {
     g_source_set_callback(
         temporizador_,
         +[](gpointer yo) -> gboolean {
-          auto* v = static_cast<Vigia*>(yo);
+          auto* v = static_cast<Centinela*>(yo);
           g_source_unref(std::exchange(v->temporizador_, nullptr));
           if (std::exchange(v->rehacer_, false)) v->rehace();
           Obrero::alPrincipal([f = v->f_, vivo = std::weak_ptr<int>(v->vivo_)] {
@@ -467,7 +467,7 @@ class TiendaEds::Vigia {
 TiendaEds::TiendaEds() : e_(std::make_unique<Estado>()) {}
 
 TiendaEds::~TiendaEds() {
-  vigia_.reset();
+  centinela_.reset();
   EnContexto en(e_->contexto.get());
   e_.reset();
 }
@@ -497,7 +497,7 @@ bool TiendaEds::acceso() {
     e_->duenoFabrica = dueno(kFabrica);
   }
   acceso_ = hay;
-  if (hay && alCambiar_ && !vigia_) vigia_ = std::make_unique<Vigia>(alCambiar_);
+  if (hay && alCambiar_ && !centinela_) centinela_ = std::make_unique<Centinela>(alCambiar_);
   return hay;
 }
 

@@ -38,10 +38,10 @@ class TiendaEds : public Tienda {
 
  private:
   struct Estado;
-  class Vigia;
+  class Centinela;
 
   std::unique_ptr<Estado> e_;
-  std::unique_ptr<Vigia> vigia_;
+  std::unique_ptr<Centinela> centinela_;
   std::function<void()> alCambiar_;
   std::atomic<bool> acceso_ = false;
 };
