@@ -1,7 +1,5 @@
 #include "calendar/ical.h"
 
-#include <libical/ical.h>
-
 #include <chrono>
 #include <cmath>
 #include <optional>
@@ -56,53 +54,43 @@ struct Suelta {
 };
 
 // The zone a property's TZID names, through the calendar's own zones.
-icaltimezone* zonaNativa(icalproperty* p, Zonas zonas) {
-  icalparameter* tzid = icalproperty_get_first_parameter(p, ICAL_TZID_PARAMETER);
-  const char* nombre = tzid ? icalparameter_get_tzid(tzid) : nullptr;
-  if (!nombre) return nullptr;
-  ICalTimezone* z = zonas.busca(nombre, zonas.dato, nullptr, nullptr);
-  return z ? static_cast<icaltimezone*>(i_cal_object_get_native(I_CAL_OBJECT(z))) : nullptr;
+ICalTimezone* zonaDe(ICalProperty* p, Zonas zonas) {
+  Objeto<ICalParameter> tzid(i_cal_property_get_first_parameter(p, I_CAL_TZID_PARAMETER));
+  const char* nombre = tzid ? i_cal_parameter_get_tzid(tzid.get()) : nullptr;
+  return nombre ? zonas.busca(nombre, zonas.dato, nullptr, nullptr) : nullptr;
 }
 
-std::optional<fecha::Instante> instante(icaltimetype t, icaltimezone* zona) {
-  if (icaltime_is_null_time(t)) return std::nullopt;
-  if (t.is_date) return dias::local(t.year, t.month, t.day);
-  if (icaltime_is_utc(t)) return deUnix(icaltime_as_timet(t));
-  if (!zona) zona = const_cast<icaltimezone*>(t.zone);
-  if (zona) return deUnix(icaltime_as_timet_with_zone(t, zona));
-  return dias::local(t.year, t.month, t.day, t.hour, t.minute, t.second);
-}
-
-// Read through libical itself: the wrappers cost an object for every property looked at.
 Suelta desarma(ICalComponent* c, Zonas zonas) {
-  auto* n = static_cast<icalcomponent*>(i_cal_object_get_native(I_CAL_OBJECT(c)));
   Suelta s;
-  s.uid = icalcomponent_get_uid(n) ? icalcomponent_get_uid(n) : "";
-  if (icalcomponent_get_first_property(n, ICAL_SUMMARY_PROPERTY))
-    s.titulo = textoDe(icalcomponent_get_summary(n));
-  if (icalcomponent_get_first_property(n, ICAL_LOCATION_PROPERTY))
-    s.lugar = textoDe(icalcomponent_get_location(n));
-  if (icalproperty* u = icalcomponent_get_first_property(n, ICAL_URL_PROPERTY))
-    s.url = textoDe(icalproperty_get_url(u));
-  if (icalproperty* r = icalcomponent_get_first_property(n, ICAL_RECURRENCEID_PROPERTY))
-    s.rid = textoDe(icaltime_as_ical_string(icalproperty_get_recurrenceid(r))).value_or("");
-  icalproperty* ini = icalcomponent_get_first_property(n, ICAL_DTSTART_PROPERTY);
+  s.uid = textoDe(i_cal_component_get_uid(c)).value_or("");
+  s.titulo = textoDe(i_cal_component_get_summary(c));
+  s.lugar = textoDe(i_cal_component_get_location(c));
+  if (Objeto<ICalProperty> u{i_cal_component_get_first_property(c, I_CAL_URL_PROPERTY)})
+    s.url = textoDe(i_cal_property_get_url(u.get()));
+  if (Objeto<ICalProperty> r{i_cal_component_get_first_property(c, I_CAL_RECURRENCEID_PROPERTY)}) {
+    Objeto<ICalTime> t(i_cal_property_get_recurrenceid(r.get()));
+    Propio<> texto(i_cal_time_as_ical_string(t.get()));
+    s.rid = texto ? texto.get() : "";
+  }
+  Objeto<ICalProperty> ini(i_cal_component_get_first_property(c, I_CAL_DTSTART_PROPERTY));
   if (!ini) return s;
-  const icaltimetype t0 = icalproperty_get_dtstart(ini);
-  s.inicio = instante(t0, zonaNativa(ini, zonas));
-  s.todoDia = t0.is_date;
-  if (icalproperty* fin = icalcomponent_get_first_property(n, ICAL_DTEND_PROPERTY)) {
-    s.fin = instante(icalproperty_get_dtend(fin), zonaNativa(fin, zonas));
+  Objeto<ICalTime> t0(i_cal_property_get_dtstart(ini.get()));
+  s.inicio = instante(t0.get(), zonaDe(ini.get(), zonas));
+  s.todoDia = i_cal_time_is_date(t0.get());
+  if (Objeto<ICalProperty> fin{i_cal_component_get_first_property(c, I_CAL_DTEND_PROPERTY)}) {
+    Objeto<ICalTime> t1(i_cal_property_get_dtend(fin.get()));
+    s.fin = instante(t1.get(), zonaDe(fin.get(), zonas));
     if (s.todoDia && s.inicio && s.fin)
       s.diasDeFecha =
           int(std::lround(std::chrono::duration<double>(*s.fin - *s.inicio).count() / 86400));
-  } else if (icalproperty* dur = icalcomponent_get_first_property(n, ICAL_DURATION_PROPERTY)) {
-    const icaldurationtype d = icalproperty_get_duration(dur);
+  } else if (Objeto<ICalProperty> dur{
+                 i_cal_component_get_first_property(c, I_CAL_DURATION_PROPERTY)}) {
+    Objeto<ICalDuration> d(i_cal_property_get_duration(dur.get()));
     if (s.todoDia) {
-      s.diasDeFecha = int(d.days + 7 * d.weeks);
+      s.diasDeFecha = int(i_cal_duration_get_days(d.get()) + 7 * i_cal_duration_get_weeks(d.get()));
       if (s.inicio) s.fin = dias::suma(*s.inicio, s.diasDeFecha);
     } else if (s.inicio) {
-      s.fin = *s.inicio + std::chrono::seconds(icaldurationtype_as_int(d));
+      s.fin = *s.inicio + std::chrono::seconds(i_cal_duration_as_int(d.get()));
     }
   } else if (s.todoDia) {
     s.diasDeFecha = 1;
@@ -115,9 +103,9 @@ Suelta desarma(ICalComponent* c, Zonas zonas) {
 
 // The original start of an occurrence changed on its own.
 std::optional<fecha::Instante> original(ICalComponent* c, Zonas zonas) {
-  auto* n = static_cast<icalcomponent*>(i_cal_object_get_native(I_CAL_OBJECT(c)));
-  icalproperty* r = icalcomponent_get_first_property(n, ICAL_RECURRENCEID_PROPERTY);
-  return instante(icalproperty_get_recurrenceid(r), zonaNativa(r, zonas));
+  Objeto<ICalProperty> r(i_cal_component_get_first_property(c, I_CAL_RECURRENCEID_PROPERTY));
+  Objeto<ICalTime> t(i_cal_property_get_recurrenceid(r.get()));
+  return instante(t.get(), zonaDe(r.get(), zonas));
 }
 
 Cita cita(const Suelta& s, const std::string& coleccion) {
