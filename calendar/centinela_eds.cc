@@ -19,7 +19,6 @@ Centinela::Centinela(std::function<void()> f) : f_(std::move(f)), hilo_([this] {
 }
 
 Centinela::~Centinela() {
-  vivo_.reset();  // a call already handed to the main loop is dropped
   g_main_context_invoke(
       contexto_.get(),
       +[](gpointer l) -> gboolean {
@@ -28,6 +27,8 @@ Centinela::~Centinela() {
       },
       bucle_);
   hilo_.join();
+  // Only once the thread is gone: a burst going out copies `vivo_` there.
+  vivo_.reset();  // a call already handed to the main loop is dropped
 }
 
 void Centinela::corre() {
