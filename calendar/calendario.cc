@@ -95,34 +95,34 @@ void Calendario::arranca() {
   });
   if (!ajuste()) return;
   // Access withdrawn since it was granted: the mirror becomes empty.
-  cola_.encarga([this] { return almacen_->acceso(); },
-                [this](bool hay) {
-                  if (!hay) alCambiar("[]");
-                });
+  cola_.encargaYVuelve([this] { return almacen_->acceso(); },
+                       [this](bool hay) {
+                         if (!hay) alCambiar("[]");
+                       });
 }
 
 void Calendario::conecta(bool si, std::function<void(std::optional<std::string>)> respuesta) {
   if (!si) {
     ponAjuste(false);
-    cola_.encarga([this] { quitaCopias(); },
-                  [this, respuesta = std::move(respuesta)] {
-                    alCambiar("[]");
-                    respuesta(std::nullopt);
-                  });
+    cola_.encargaYVuelve([this] { quitaCopias(); },
+                         [this, respuesta = std::move(respuesta)] {
+                           alCambiar("[]");
+                           respuesta(std::nullopt);
+                         });
     return;
   }
-  cola_.encarga([this] { return almacen_->acceso(); },
-                [this, respuesta = std::move(respuesta)](bool concedido) {
-                  ponAjuste(concedido);
-                  if (!concedido) {
-                    respuesta(kSinPermiso);
-                    return;
-                  }
-                  cola_.deja([this] { almacen_->reinicia(); });
-                  lee();
-                  copia();
-                  respuesta(std::nullopt);
-                });
+  cola_.encargaYVuelve([this] { return almacen_->acceso(); },
+                       [this, respuesta = std::move(respuesta)](bool concedido) {
+                         ponAjuste(concedido);
+                         if (!concedido) {
+                           respuesta(kSinPermiso);
+                           return;
+                         }
+                         cola_.deja([this] { almacen_->reinicia(); });
+                         lee();
+                         copia();
+                         respuesta(std::nullopt);
+                       });
 }
 
 void Calendario::quitaCopias() {
@@ -137,7 +137,7 @@ void Calendario::quitaCopias() {
 
 void Calendario::lee() {
   if (!ajuste()) return;
-  cola_.encarga(
+  cola_.encargaYVuelve(
       [this]() -> std::optional<std::string> {
         if (!almacen_->acceso()) return std::nullopt;
         const auto hoy = dias::inicio(std::chrono::system_clock::now());

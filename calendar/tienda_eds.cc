@@ -2,30 +2,21 @@
 
 #include <libecal/libecal.h>
 #include <libedataserver/libedataserver.h>
-#include <libical/ical.h>
 
 #include <cmath>
-#include <future>
-#include <mutex>
-#include <set>
 #include <thread>
 
-#include "calendar/dias.h"
+#include "calendar/centinela_eds.h"
+#include "calendar/ical.h"
 #include "platform/glib/gobjeto.h"
-#include "platform/glib/obrero.h"
 
 namespace orvesta {
 namespace {
 using namespace std::chrono_literals;
 
-constexpr char kRegistro[] = "org.gnome.evolution.dataserver.Sources5";
-constexpr char kFabrica[] = "org.gnome.evolution.dataserver.Calendar8";
 constexpr char kLocal[] = "local-stub";
 constexpr char kPrefijo[] = "orvesta-";  // the uid of the calendars we make
-constexpr char kSeparador = '\x1f';      // between uid and recurrence id in a Cita's id
 constexpr char kAlReves[] = "La cita acabaría antes de empezar";
-// A burst of changes gives one notification this long after its first change.
-constexpr guint kRafagaMs = 250;
 
 // The thread-default main context for EDS calls of one scope; what it has queued (the registry's
 // news of sources added and removed) is taken in first, so reads see the current sources.
@@ -44,6 +35,11 @@ class EnContexto {
   GMainContext* c_;
 };
 
+std::string isoDe(fecha::Instante t) {
+  Propio<> texto(isodate_from_time_t(std::chrono::system_clock::to_time_t(t)));
+  return texto.get();
+}
+
 std::string mensaje(const Error& e) {
   return e && e->message ? e->message : "Error desconocido del calendario";
 }
@@ -61,160 +57,6 @@ std::string dueno(const char* nombre) {
   const char* unico = nullptr;
   g_variant_get(r.get(), "(&s)", &unico);
   return unico ? unico : "";
-}
-
-// The process's time zone as an iCalendar zone: TZ, else the system's.
-ICalTimezone* zonaLocal() {
-  std::string nombre;
-  if (const char* tz = g_getenv("TZ"); tz && *tz) nombre = tz[0] == ':' ? tz + 1 : tz;
-  if (nombre.empty() || !i_cal_timezone_get_builtin_timezone(nombre.c_str())) {
-    Propio<> sistema(e_cal_util_get_system_timezone_location());
-    nombre = sistema ? sistema.get() : "";
-  }
-  ICalTimezone* z = nombre.empty() ? nullptr : i_cal_timezone_get_builtin_timezone(nombre.c_str());
-  return z ? z : i_cal_timezone_get_utc_timezone();
-}
-
-fecha::Instante deUnix(time_t s) { return std::chrono::system_clock::from_time_t(s); }
-
-time_t aUnix(fecha::Instante t) { return std::chrono::system_clock::to_time_t(t); }
-
-// An iCalendar time as an instant: a date is its local midnight, a floating time is local.
-std::optional<fecha::Instante> instante(ICalTime* t, ICalTimezone* zona) {
-  if (!t || i_cal_time_is_null_time(t)) return std::nullopt;
-  gint a, m, d, h = 0, mi = 0, s = 0;
-  i_cal_time_get_date(t, &a, &m, &d);
-  if (i_cal_time_is_date(t)) return dias::local(a, m, d);
-  if (i_cal_time_is_utc(t)) return deUnix(i_cal_time_as_timet(t));
-  if (!zona) zona = i_cal_time_get_timezone(t);
-  if (zona) return deUnix(i_cal_time_as_timet_with_zone(t, zona));
-  i_cal_time_get_time(t, &h, &mi, &s);
-  return dias::local(a, m, d, h, mi, s);
-}
-
-std::optional<std::string> textoDe(const char* t) {
-  if (!t) return std::nullopt;
-  return std::string(t);
-}
-
-void quitaTodas(ICalComponent* c, ICalPropertyKind tipo) {
-  while (Objeto<ICalProperty> p{i_cal_component_get_first_property(c, tipo)})
-    i_cal_component_remove_property(c, p.get());
-}
-
-Objeto<ICalTime> enUtc(fecha::Instante t) {
-  return toma(
-      i_cal_time_new_from_timet_with_zone(aUnix(t), FALSE, i_cal_timezone_get_utc_timezone()));
-}
-
-// What one stored component says, its times resolved.
-struct Suelta {
-  std::string uid, rid;
-  std::optional<std::string> titulo, lugar, url;
-  std::optional<fecha::Instante> inicio, fin;
-  bool todoDia = false;
-  int diasDeFecha = 0;  // for a whole-day event: how many days it lasts
-};
-
-// The zone a property's TZID names, through the calendar's own zones.
-icaltimezone* zonaNativa(icalproperty* p, ECalClient* cliente) {
-  icalparameter* tzid = icalproperty_get_first_parameter(p, ICAL_TZID_PARAMETER);
-  const char* nombre = tzid ? icalparameter_get_tzid(tzid) : nullptr;
-  if (!nombre) return nullptr;
-  ICalTimezone* z = e_cal_client_tzlookup_cb(nombre, cliente, nullptr, nullptr);
-  return z ? static_cast<icaltimezone*>(i_cal_object_get_native(I_CAL_OBJECT(z))) : nullptr;
-}
-
-std::optional<fecha::Instante> instante(icaltimetype t, icaltimezone* zona) {
-  if (icaltime_is_null_time(t)) return std::nullopt;
-  if (t.is_date) return dias::local(t.year, t.month, t.day);
-  if (icaltime_is_utc(t)) return deUnix(icaltime_as_timet(t));
-  if (!zona) zona = const_cast<icaltimezone*>(t.zone);
-  if (zona) return deUnix(icaltime_as_timet_with_zone(t, zona));
-  return dias::local(t.year, t.month, t.day, t.hour, t.minute, t.second);
-}
-
-// Read through libical itself: the wrappers cost an object for every property looked at.
-Suelta desarma(ICalComponent* c, ECalClient* cliente) {
-  auto* n = static_cast<icalcomponent*>(i_cal_object_get_native(I_CAL_OBJECT(c)));
-  Suelta s;
-  s.uid = icalcomponent_get_uid(n) ? icalcomponent_get_uid(n) : "";
-  if (icalcomponent_get_first_property(n, ICAL_SUMMARY_PROPERTY))
-    s.titulo = textoDe(icalcomponent_get_summary(n));
-  if (icalcomponent_get_first_property(n, ICAL_LOCATION_PROPERTY))
-    s.lugar = textoDe(icalcomponent_get_location(n));
-  if (icalproperty* u = icalcomponent_get_first_property(n, ICAL_URL_PROPERTY))
-    s.url = textoDe(icalproperty_get_url(u));
-  if (icalproperty* r = icalcomponent_get_first_property(n, ICAL_RECURRENCEID_PROPERTY))
-    s.rid = textoDe(icaltime_as_ical_string(icalproperty_get_recurrenceid(r))).value_or("");
-  icalproperty* ini = icalcomponent_get_first_property(n, ICAL_DTSTART_PROPERTY);
-  if (!ini) return s;
-  const icaltimetype t0 = icalproperty_get_dtstart(ini);
-  s.inicio = instante(t0, zonaNativa(ini, cliente));
-  s.todoDia = t0.is_date;
-  if (icalproperty* fin = icalcomponent_get_first_property(n, ICAL_DTEND_PROPERTY)) {
-    s.fin = instante(icalproperty_get_dtend(fin), zonaNativa(fin, cliente));
-    if (s.todoDia && s.inicio && s.fin)
-      s.diasDeFecha =
-          int(std::lround(std::chrono::duration<double>(*s.fin - *s.inicio).count() / 86400));
-  } else if (icalproperty* dur = icalcomponent_get_first_property(n, ICAL_DURATION_PROPERTY)) {
-    const icaldurationtype d = icalproperty_get_duration(dur);
-    if (s.todoDia) {
-      s.diasDeFecha = int(d.days + 7 * d.weeks);
-      if (s.inicio) s.fin = dias::suma(*s.inicio, s.diasDeFecha);
-    } else if (s.inicio) {
-      s.fin = *s.inicio + std::chrono::seconds(icaldurationtype_as_int(d));
-    }
-  } else if (s.todoDia) {
-    s.diasDeFecha = 1;
-    if (s.inicio) s.fin = dias::suma(*s.inicio, 1);
-  } else {
-    s.fin = s.inicio;
-  }
-  return s;
-}
-
-Cita cita(const Suelta& s, const std::string& coleccion) {
-  Cita c;
-  c.id = s.uid + kSeparador + s.rid;
-  c.coleccion = coleccion;
-  c.url = s.url;
-  c.titulo = s.titulo;
-  c.lugar = s.lugar;
-  c.inicio = s.inicio;
-  c.fin = s.fin;
-  c.todoDia = s.todoDia;
-  return c;
-}
-
-struct Expansion {
-  const Suelta* suelta;
-  const std::string* coleccion;
-  const std::set<std::pair<std::string, fecha::Instante>>* cambiadas;
-  std::vector<Cita>* salida;
-};
-
-gboolean ocurrencia(ICalComponent*, ICalTime* inicio, ICalTime*, gpointer dato, GCancellable*,
-                    GError**) {
-  auto* x = static_cast<Expansion*>(dato);
-  const auto t = instante(inicio, nullptr);
-  if (!t) return TRUE;
-  // An occurrence changed on its own comes as a component of its own.
-  if (x->cambiadas->contains({x->suelta->uid, *t})) return TRUE;
-  Cita c = cita(*x->suelta, *x->coleccion);
-  Propio<> rid(i_cal_time_as_ical_string(inicio));
-  c.id = x->suelta->uid + kSeparador + (rid ? rid.get() : "");
-  c.inicio = *t;
-  // The occurrence keeps the event's length: whole days for a whole-day event, else the real
-  // duration (the expansion's own end moves with the clock across a daylight-saving change).
-  if (x->suelta->todoDia)
-    c.fin = dias::suma(*t, x->suelta->diasDeFecha);
-  else if (x->suelta->inicio && x->suelta->fin)
-    c.fin = *t + (*x->suelta->fin - *x->suelta->inicio);
-  else
-    c.fin = *t;
-  x->salida->push_back(std::move(c));
-  return TRUE;
 }
 
 }  // namespace
@@ -270,7 +112,7 @@ struct TiendaEds::Estado {
       if (error) *error = mensaje(e);
       return nullptr;
     }
-    e_cal_client_set_default_timezone(c.get(), zonaLocal());
+    e_cal_client_set_default_timezone(c.get(), ical::zonaLocal());
     return clientes.emplace(uid, std::move(c)).first->second.get();
   }
 
@@ -279,10 +121,8 @@ struct TiendaEds::Estado {
            std::vector<Cita>& salida) {
     ECalClient* c = cliente(uid, nullptr);
     if (!c) return false;
-    Propio<> d(isodate_from_time_t(aUnix(desde)));
-    Propio<> h(isodate_from_time_t(aUnix(hasta)));
     Propio<> sexp(g_strdup_printf("(occur-in-time-range? (make-time \"%s\") (make-time \"%s\"))",
-                                  d.get(), h.get()));
+                                  isoDe(desde).c_str(), isoDe(hasta).c_str()));
     GSList* lista = nullptr;
     Error e;
     if (!e_cal_client_get_object_list_sync(c, sexp.get(), &lista, nullptr, fuera(e))) {
@@ -294,180 +134,24 @@ struct TiendaEds::Estado {
         return false;
       }
     }
-    std::vector<ICalComponent*> comps;
-    for (GSList* l = lista; l; l = l->next) comps.push_back(static_cast<ICalComponent*>(l->data));
-
-    std::vector<Suelta> sueltas;
-    sueltas.reserve(comps.size());
-    std::set<std::pair<std::string, fecha::Instante>> cambiadas;
-    for (ICalComponent* comp : comps) {
-      sueltas.push_back(desarma(comp, c));
-      if (!sueltas.back().rid.empty() && sueltas.back().inicio) {
-        auto* n = static_cast<icalcomponent*>(i_cal_object_get_native(I_CAL_OBJECT(comp)));
-        icalproperty* r = icalcomponent_get_first_property(n, ICAL_RECURRENCEID_PROPERTY);
-        if (auto original = instante(icalproperty_get_recurrenceid(r), zonaNativa(r, c)))
-          cambiadas.insert({sueltas.back().uid, *original});
-      }
-    }
-    Objeto<ICalTime> inicio = enUtc(desde), fin = enUtc(hasta);
-    for (std::size_t i = 0; i < comps.size(); ++i) {
-      const Suelta& s = sueltas[i];
-      if (!s.inicio) continue;
-      if (s.rid.empty() && e_cal_util_component_has_recurrences(comps[i])) {
-        Expansion x{&s, &uid, &cambiadas, &salida};
-        Error ee;
-        e_cal_recur_generate_instances_sync(comps[i], inicio.get(), fin.get(), ocurrencia, &x,
-                                            e_cal_client_tzlookup_cb, c, zonaLocal(), nullptr,
-                                            fuera(ee));
-      } else {
-        salida.push_back(cita(s, uid));
-        if (guardar) {  // kept as read, for a later save or removal
-          leidas[salida.back().id] = {uid, toma(comps[i])};
-          comps[i] = nullptr;
-        }
-      }
-    }
-    for (ICalComponent* comp : comps)
-      if (comp) g_object_unref(comp);
-    g_slist_free(lista);
+    std::vector<ICalComponent*> componentes;
+    for (GSList* l = lista; l; l = l->next)
+      componentes.push_back(static_cast<ICalComponent*>(l->data));
+    ical::citas(componentes, uid, desde, hasta, {e_cal_client_tzlookup_cb, c},
+                [&](Cita cita, ICalComponent* propio) {
+                  // Kept as read, for a later save or removal.
+                  if (guardar && propio) leidas[cita.id] = {uid, comparte(propio)};
+                  salida.push_back(std::move(cita));
+                });
+    g_slist_free_full(lista, g_object_unref);
     return true;
   }
-};
-
-// Watches every enabled calendar and the list of calendars from a thread of its own, and hands
-// a burst of changes to the main loop as one call.
-class TiendaEds::Vigia {
- public:
-  // Returns once the calendars are watched.
-  explicit Vigia(std::function<void()> f) : f_(std::move(f)), hilo_([this] { corre(); }) {
-    listo_.get_future().wait();
-  }
-  ~Vigia() {
-    vivo_.reset();  // a call already handed to the main loop is dropped
-    g_main_context_invoke(
-        contexto_.get(),
-        +[](gpointer l) -> gboolean {
-          g_main_loop_quit(static_cast<GMainLoop*>(l));
-          return G_SOURCE_REMOVE;
-        },
-        bucle_);
-    hilo_.join();
-  }
-
- private:
-  void corre() {
-    g_main_context_push_thread_default(contexto_.get());
-    const guint vigilaRegistro =
-        g_bus_watch_name(G_BUS_TYPE_SESSION, kRegistro, G_BUS_NAME_WATCHER_FLAGS_NONE,
-                         &Vigia::aparece, &Vigia::desaparece, this, nullptr);
-    const guint vigilaFabrica =
-        g_bus_watch_name(G_BUS_TYPE_SESSION, kFabrica, G_BUS_NAME_WATCHER_FLAGS_NONE,
-                         &Vigia::aparece, &Vigia::desaparece, this, nullptr);
-    rehace();
-    // What changed before the views were open is read once more.
-    pulso(false);
-    listo_.set_value();
-    g_main_loop_run(bucle_);
-    g_bus_unwatch_name(vigilaRegistro);
-    g_bus_unwatch_name(vigilaFabrica);
-    if (temporizador_) {
-      g_source_destroy(temporizador_);
-      g_source_unref(std::exchange(temporizador_, nullptr));
-    }
-    vistas_.clear();
-    clientes_.clear();
-    registro_.reset();
-    while (g_main_context_iteration(contexto_.get(), FALSE)) {
-    }
-    g_main_context_pop_thread_default(contexto_.get());
-    g_main_loop_unref(bucle_);
-  }
-
-  // Opens a view of every enabled calendar. The views report nothing of what is already there.
-  void rehace() {
-    vistas_.clear();
-    clientes_.clear();
-    if (!registro_) {
-      registro_ = toma(e_source_registry_new_sync(nullptr, nullptr));
-      if (!registro_) return;
-      // Not "source-changed": opening a calendar changes its source's connection status.
-      for (const char* senal :
-           {"source-added", "source-removed", "source-enabled", "source-disabled"})
-        g_signal_connect(registro_.get(), senal, G_CALLBACK(&Vigia::cambioDeFuente), this);
-    }
-    Lista fuentes(e_source_registry_list_enabled(registro_.get(), E_SOURCE_EXTENSION_CALENDAR));
-    for (GList* l = fuentes.get(); l; l = l->next) {
-      auto* fuente = static_cast<ESource*>(l->data);
-      Objeto<ECalClient> c(E_CAL_CLIENT(e_cal_client_connect_sync(
-          fuente, E_CAL_CLIENT_SOURCE_TYPE_EVENTS, guint32(-1), nullptr, nullptr)));
-      if (!c) continue;
-      ECalClientView* v = nullptr;
-      if (!e_cal_client_get_view_sync(c.get(), "#t", &v, nullptr, nullptr) || !v) continue;
-      Objeto<ECalClientView> vista(v);
-      e_cal_client_view_set_flags(vista.get(), E_CAL_CLIENT_VIEW_FLAGS_NONE, nullptr);
-      for (const char* senal : {"objects-added", "objects-modified", "objects-removed"})
-        g_signal_connect(vista.get(), senal, G_CALLBACK(&Vigia::cambioDeCita), this);
-      e_cal_client_view_start(vista.get(), nullptr);
-      vistas_.push_back(std::move(vista));
-      clientes_.push_back(std::move(c));
-    }
-  }
-
-  static void cambioDeCita(ECalClientView*, gpointer, gpointer yo) {
-    static_cast<Vigia*>(yo)->pulso(false);
-  }
-  static void cambioDeFuente(ESourceRegistry*, ESource*, gpointer yo) {
-    static_cast<Vigia*>(yo)->pulso(true);
-  }
-  static void aparece(GDBusConnection*, const gchar*, const gchar*, gpointer yo) {
-    auto* v = static_cast<Vigia*>(yo);
-    if (v->perdido_) {
-      v->perdido_ = false;
-      v->registro_.reset();  // the service started again: everything afresh
-      v->pulso(true);
-    }
-  }
-  static void desaparece(GDBusConnection*, const gchar*, gpointer yo) {
-    static_cast<Vigia*>(yo)->perdido_ = true;
-  }
-
-  void pulso(bool rehacer) {
-    rehacer_ = rehacer_ || rehacer;
-    if (temporizador_) return;
-    temporizador_ = g_timeout_source_new(kRafagaMs);
-    g_source_set_callback(
-        temporizador_,
-        +[](gpointer yo) -> gboolean {
-          auto* v = static_cast<Vigia*>(yo);
-          g_source_unref(std::exchange(v->temporizador_, nullptr));
-          if (std::exchange(v->rehacer_, false)) v->rehace();
-          Obrero::alPrincipal([f = v->f_, vivo = std::weak_ptr<int>(v->vivo_)] {
-            if (!vivo.expired()) f();
-          });
-          return G_SOURCE_REMOVE;
-        },
-        this, nullptr);
-    g_source_attach(temporizador_, contexto_.get());
-  }
-
-  std::function<void()> f_;
-  std::shared_ptr<int> vivo_ = std::make_shared<int>(0);
-  Contexto contexto_{g_main_context_new()};
-  GMainLoop* bucle_ = g_main_loop_new(contexto_.get(), FALSE);
-  Objeto<ESourceRegistry> registro_;
-  std::vector<Objeto<ECalClient>> clientes_;
-  std::vector<Objeto<ECalClientView>> vistas_;
-  GSource* temporizador_ = nullptr;  // the burst under way; one reference of ours
-  bool rehacer_ = false;
-  bool perdido_ = false;
-  std::promise<void> listo_;
-  std::thread hilo_;  // last: it starts once everything above is made
 };
 
 TiendaEds::TiendaEds() : e_(std::make_unique<Estado>()) {}
 
 TiendaEds::~TiendaEds() {
-  vigia_.reset();
+  centinela_.reset();
   EnContexto en(e_->contexto.get());
   e_.reset();
 }
@@ -477,8 +161,8 @@ void TiendaEds::alCambiar(std::function<void()> f) { alCambiar_ = std::move(f); 
 bool TiendaEds::acceso() {
   EnContexto en(e_->contexto.get());
   // A service that went since it was last asked: what talked to it is made afresh.
-  if (e_->registro && dueno(kRegistro) != e_->duenoRegistro) e_->suelta();
-  if (!e_->clientes.empty() && dueno(kFabrica) != e_->duenoFabrica) e_->clientes.clear();
+  if (e_->registro && dueno(eds::kRegistro) != e_->duenoRegistro) e_->suelta();
+  if (!e_->clientes.empty() && dueno(eds::kFabrica) != e_->duenoFabrica) e_->clientes.clear();
   bool hay = false;
   // A service that has just started again may not answer yet: a few tries, a moment apart.
   for (int intento = 0; intento < 5 && !hay; ++intento) {
@@ -493,11 +177,11 @@ bool TiendaEds::acceso() {
     }
   }
   if (hay) {
-    e_->duenoRegistro = dueno(kRegistro);
-    e_->duenoFabrica = dueno(kFabrica);
+    e_->duenoRegistro = dueno(eds::kRegistro);
+    e_->duenoFabrica = dueno(eds::kFabrica);
   }
   acceso_ = hay;
-  if (hay && alCambiar_ && !vigia_) vigia_ = std::make_unique<Vigia>(alCambiar_);
+  if (hay && alCambiar_ && !centinela_) centinela_ = std::make_unique<Centinela>(alCambiar_);
   return hay;
 }
 
@@ -651,27 +335,14 @@ std::optional<std::string> TiendaEds::guarda(const Cita& cita) {
   std::string coleccion;
   const bool nueva = cita.id.empty();
   if (nueva) {
-    c = toma(i_cal_component_new_vevent());
-    Propio<> uid(e_util_generate_uid());
-    i_cal_component_set_uid(c.get(), uid.get());
-    i_cal_component_take_property(
-        c.get(), i_cal_property_new_dtstamp(enUtc(std::chrono::system_clock::now()).get()));
-    if (cita.url) i_cal_component_take_property(c.get(), i_cal_property_new_url(cita.url->c_str()));
+    c = ical::componente(cita, nullptr);
     coleccion = cita.coleccion;
   } else {
     auto leida = e_->leidas.find(cita.id);
     if (leida == e_->leidas.end()) return "La cita ya no está en el calendario";
-    c = toma(i_cal_component_clone(leida->second.componente.get()));
+    c = ical::componente(cita, leida->second.componente.get());
     coleccion = leida->second.coleccion;
   }
-  i_cal_component_set_summary(c.get(), cita.titulo.value_or("").c_str());
-  quitaTodas(c.get(), I_CAL_DTSTART_PROPERTY);
-  quitaTodas(c.get(), I_CAL_DTEND_PROPERTY);
-  quitaTodas(c.get(), I_CAL_DURATION_PROPERTY);
-  i_cal_component_take_property(c.get(), i_cal_property_new_dtstart(enUtc(*cita.inicio).get()));
-  i_cal_component_take_property(c.get(), i_cal_property_new_dtend(enUtc(*cita.fin).get()));
-  quitaTodas(c.get(), I_CAL_LOCATION_PROPERTY);
-  if (cita.lugar) i_cal_component_set_location(c.get(), cita.lugar->c_str());
   auto& lote = e_->pendientes[coleccion];
   (nueva ? lote.nuevas : lote.cambiadas).push_back(std::move(c));
   return std::nullopt;
@@ -680,9 +351,7 @@ std::optional<std::string> TiendaEds::guarda(const Cita& cita) {
 std::optional<std::string> TiendaEds::quita(const Cita& cita) {
   auto leida = e_->leidas.find(cita.id);
   if (leida == e_->leidas.end()) return "La cita ya no está en el calendario";
-  const auto corte = cita.id.find(kSeparador);
-  e_->pendientes[leida->second.coleccion].quitadas.emplace_back(cita.id.substr(0, corte),
-                                                                cita.id.substr(corte + 1));
+  e_->pendientes[leida->second.coleccion].quitadas.push_back(ical::partes(cita.id));
   return std::nullopt;
 }
 

@@ -12,9 +12,12 @@
 
 namespace orvesta {
 
-// The desktop's calendar store, Evolution Data Server, on the session bus. Its objects belong to
-// the thread that calls it (the bridge's own), which gets a main context of its own for them;
-// change notifications come from a watching thread of its own.
+class Centinela;
+
+// The desktop's calendar store, Evolution Data Server, on the session bus: the connection to it
+// and what is kept between calls. Its objects belong to the thread that calls it (the bridge's
+// own), which gets a main context of its own for them; change notifications come from a
+// Centinela, once access was granted.
 class TiendaEds : public Tienda {
  public:
   TiendaEds();
@@ -38,10 +41,9 @@ class TiendaEds : public Tienda {
 
  private:
   struct Estado;
-  class Vigia;
 
   std::unique_ptr<Estado> e_;
-  std::unique_ptr<Vigia> vigia_;
+  std::unique_ptr<Centinela> centinela_;
   std::function<void()> alCambiar_;
   std::atomic<bool> acceso_ = false;
 };

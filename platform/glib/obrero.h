@@ -50,11 +50,11 @@ class Obrero {
   // A job that nobody waits for.
   void deja(std::function<void()> trabajo);
 
-  // Runs `trabajo` here, then `alAcabar` with its result on the main loop (the default main
-  // context). A completion still queued when the worker goes is dropped, never run. `trabajo`
-  // must not throw: it has nobody to throw to.
+  // Runs `trabajo` here, then comes back to the main loop (the default main context) with its
+  // result for `alAcabar`. A completion still queued when the worker goes is dropped, never run.
+  // `trabajo` must not throw: it has nobody to throw to.
   template <class F, class G>
-  void encarga(F trabajo, G alAcabar) {
+  void encargaYVuelve(F trabajo, G alAcabar) {
     std::weak_ptr<int> testigo = testigo_;
     deja([trabajo = std::move(trabajo), alAcabar = std::move(alAcabar), testigo]() mutable {
       if constexpr (std::is_void_v<std::invoke_result_t<F>>) {

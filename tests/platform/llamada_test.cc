@@ -111,7 +111,7 @@ TEST(Obrero, LaFinalizacionLlegaAlBuclePrincipal) {
   const GThread* trabajo = nullptr;
   const GThread* vuelta = nullptr;
   std::string resultado;
-  obrero.encarga(
+  obrero.encargaYVuelve(
       [&] {
         trabajo = g_thread_self();
         return std::string("hecho");
@@ -121,7 +121,7 @@ TEST(Obrero, LaFinalizacionLlegaAlBuclePrincipal) {
         resultado = std::move(r);
       });
   bool sinValor = false;
-  obrero.encarga([] {}, [&] { sinValor = true; });
+  obrero.encargaYVuelve([] {}, [&] { sinValor = true; });
   gira([&] { return !resultado.empty() && sinValor; });
   EXPECT_EQ(resultado, "hecho");
   EXPECT_NE(trabajo, principal);
@@ -133,7 +133,7 @@ TEST(Obrero, UnaFinalizacionPendienteNoCorreSiElObreroSeFue) {
   bool llamado = false;
   {
     Obrero obrero;
-    obrero.encarga([] { return 1; }, [&](int) { llamado = true; });
+    obrero.encargaYVuelve([] { return 1; }, [&](int) { llamado = true; });
   }  // the job has run; its completion waits in the main loop's queue
   giraUnRato(30);
   EXPECT_FALSE(llamado);
