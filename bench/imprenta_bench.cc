@@ -64,7 +64,7 @@ std::string presupuesto() {
 
 const std::string& documento() {
   static const std::string d =
-      conFuente(presupuesto(), archivo::lee(ORVESTA_FUENTE "/resources/web/urbanist.woff2"));
+      conTipografia(presupuesto(), archivo::lee(ORVESTA_FUENTE "/resources/web/urbanist.woff2"));
   return d;
 }
 

@@ -28,7 +28,7 @@ using namespace std::chrono;
 
 const bool registrada = meta("resumen", 1.1) && meta("resumenAparte", 1.1);
 
-// The bench's own logic core and a data folder of its own, unless the caller chose others.
+// The shipped logic core and a data folder of its own, unless the caller chose others.
 // Resolved before any benchmark runs, since both are fixed once per process.
 struct Lugares {
   std::string carpeta;  // the data folder made here, removed at exit; empty when given
@@ -49,14 +49,14 @@ Lugares lugares;
 
 std::string dia(fecha::Instante t) { return fecha::local(t, "%Y-%m-%d"); }
 
-// A data document of about `bytes`: a few years of tasks, agenda, habits, money and notes.
+// A data document of about `bytes`, in the shipped core's terms: a few years of tasks,
+// events, habits, money and notes.
 std::string datos(fecha::Instante ahora, std::size_t bytes) {
-  Json d = {{"rev", 41}, {"ocultas", {"dinero"}}, {"crono", {{"id", "c3"}, {"inicio", 0}}}};
-  d["crono"]["inicio"] = fecha::milisegundos(ahora) - 25 * 60000.0;
+  Json d = {{"rev", 41}, {"ocultas", {"dinero"}}};
   Json& tareas = d["tareas"] = Json::array();
-  Json& agenda = d["agenda"] = Json::array();
+  Json& eventos = d["eventos"] = Json::array();
   Json& notas = d["notas"] = Json::array();
-  Json& movimientos = d["dinero"]["movimientos"] = Json::array();
+  Json& cobros = d["dinero"]["cobros"] = Json::array();
   d["dinero"]["meta"] = 3000;
   Json& habitos = d["habitos"] = Json::array();
   for (int h = 0; h < 12; ++h) {
@@ -65,53 +65,60 @@ std::string datos(fecha::Instante ahora, std::size_t bytes) {
     habitos.push_back({{"id", "h" + std::to_string(h)},
                        {"t", "Hábito " + std::to_string(h)},
                        {"icono", "✓"},
-                       {"dias", dias}});
+                       {"hechos", dias}});
   }
   Json hechos = Json::array();
   for (int i = 0; i < 200; i += 2) hechos.push_back(dia(ahora - days(i)));
   d["gym"] = {{"plan", {true, false, true, false, true, false, false}},
               {"hechos", hechos},
               {"objetivo", 3},
-              {"rutinas", Json::array({{{"nombre", "piernas"}}, {{"nombre", "descanso"}}})}};
+              {"rutina", "piernas"}};
+  // Six items timed over forty days, and one of them running for 25 minutes.
   Json& cronos = d["cronos"] = Json::array();
   for (int c = 0; c < 6; ++c) {
-    Json registros = Json::array();
     for (int i = 0; i < 40; ++i) {
       const double ini = fecha::milisegundos(ahora - hours(24 * i + c));
-      registros.push_back({{"ini", ini}, {"fin", ini + 1800000}});
+      cronos.push_back({{"id", "c" + std::to_string(c) + "-" + std::to_string(i)},
+                        {"t", "Proyecto " + std::to_string(c)},
+                        {"ini", ini},
+                        {"fin", ini + 1800000}});
     }
-    cronos.push_back({{"id", "c" + std::to_string(c)},
-                      {"t", "Proyecto " + std::to_string(c)},
-                      {"registros", registros}});
   }
-  d["entregas"] = Json::array();
+  cronos.push_back({{"id", "c3-en-marcha"},
+                    {"t", "Proyecto 3"},
+                    {"ini", fecha::milisegundos(ahora) - 25 * 60000.0},
+                    {"fin", nullptr}});
+  Json entregas = Json::array();
   for (int e = 0; e < 20; ++e)
-    d["entregas"].push_back({{"id", "d" + std::to_string(e)},
-                             {"t", "Entrega " + std::to_string(e)},
-                             {"proyecto", "Cliente"},
-                             {"fecha", dia(ahora + days(e - 5))},
-                             {"avance", e / 20.0}});
+    entregas.push_back({{"id", "d" + std::to_string(e)},
+                        {"t", "Entrega " + std::to_string(e)},
+                        {"fecha", dia(ahora + days(e - 5))},
+                        {"avance", e / 20.0}});
+  d["proyectos"] = Json::array({{{"id", "p1"}, {"nombre", "Cliente"}, {"entregas", entregas}}});
+  d["doradas"] = {"Lo primero, lo importante.", "Termina lo que empiezas.", "Una cosa cada vez."};
   for (int i = 0; d.dump().size() < bytes; ++i) {
     for (int k = 0; k < 50; ++k, ++i) {
       const std::string n = std::to_string(i);
       const int atras = i % 900 - 3;  // days ago; a few in the days ahead
-      const std::string f = dia(ahora - days(atras));
-      tareas.push_back({{"id", "t" + n},
-                        {"t", "Tarea número " + n + " con algo de texto"},
-                        {"fecha", f},
-                        {"hora", i % 4 ? "" : "18:30"},
-                        {"hecha", atras > 7 || i % 3 == 0}});
-      agenda.push_back({{"id", "e" + n},
-                        {"t", "Cita " + n},
-                        {"fecha", f},
-                        {"ini", "09:" + std::to_string(10 + i % 50)},
-                        {"fin", "10:00"},
-                        {"tipo", i % 2 ? "clase" : "reunion"},
-                        {"sub", "Sala " + std::to_string(i % 7)}});
-      movimientos.push_back({{"fecha", f},
-                             {"importe", 10.5 + i % 300},
-                             {"tipo", i % 5 ? "gasto" : "ingreso"},
-                             {"cobrado", i % 7 != 0}});
+      const fecha::Instante t = ahora - days(atras);
+      const std::string f = dia(t);
+      const bool hecha = atras > 7 || i % 3 == 0;
+      Json tarea = {{"id", "t" + n},
+                    {"t", "Tarea número " + n + " con algo de texto"},
+                    {"fecha", f},
+                    {"hora", i % 4 ? "" : "18:30"},
+                    {"hecha", hecha}};
+      if (hecha) tarea["hechaEn"] = fecha::milisegundos(t);
+      tareas.push_back(std::move(tarea));
+      eventos.push_back({{"id", "e" + n},
+                         {"t", "Cita " + n},
+                         {"fecha", f},
+                         {"ini", "09:" + std::to_string(10 + i % 50)},
+                         {"fin", "10:00"},
+                         {"tipo", i % 2 ? "clase" : "reunion"},
+                         {"lugar", "Sala " + std::to_string(i % 7)},
+                         {"aviso", 10}});
+      cobros.push_back({{"importe", 10.5 + i % 300}, {"cobrado", i % 7 != 0}, {"cobradoEl", f}});
       if (i % 10 == 0)
         notas.push_back({{"id", "n" + n}, {"texto", std::string(300, 'a' + i % 26)}});
     }
@@ -121,18 +128,16 @@ std::string datos(fecha::Instante ahora, std::size_t bytes) {
 
 // A calendar mirror of a week with a few events a day.
 std::string espejo(fecha::Instante ahora) {
-  Json dias = Json::array();
-  for (int i = -1; i < 6; ++i) {
-    Json eventos = Json::array();
+  Json eventos = Json::array();
+  for (int i = -1; i < 6; ++i)
     for (int e = 0; e < 4; ++e)
       eventos.push_back({{"id", std::to_string(i) + "-" + std::to_string(e)},
                          {"t", "Evento del calendario"},
+                         {"fecha", dia(ahora + days(i))},
                          {"ini", std::to_string(10 + e) + ":00"},
                          {"fin", std::to_string(11 + e) + ":00"},
-                         {"calendario", "Trabajo"}});
-    dias.push_back({{"fecha", dia(ahora + days(i))}, {"eventos", eventos}});
-  }
-  return dias.dump();
+                         {"lugar", "Trabajo"}});
+  return eventos.dump();
 }
 
 struct Entrada {

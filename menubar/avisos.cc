@@ -46,7 +46,7 @@ Avisos::Avisos(AccionesAvisos acciones) : acciones_(std::move(acciones)) {
     return;
   }
   // Clicks come as signals; only the server that owns the name may report them.
-  vigia_ = g_bus_watch_name_on_connection(
+  sigueServidor_ = Seguimiento(g_bus_watch_name_on_connection(
       bus_.get(), kServidor, G_BUS_NAME_WATCHER_FLAGS_NONE,
       +[](GDBusConnection*, const char*, const char* dueno, gpointer yo) {
         static_cast<Avisos*>(yo)->dueno_ = dueno;
@@ -57,7 +57,7 @@ Avisos::Avisos(AccionesAvisos acciones) : acciones_(std::move(acciones)) {
         a->entregados_.clear();
         a->tokens_.clear();
       },
-      this, nullptr);
+      this, nullptr));
   auto senal = +[](GDBusConnection*, const char* emisor, const char*, const char*,
                    const char* nombre, GVariant* parametros,
                    gpointer yo) { static_cast<Avisos*>(yo)->alSenal(emisor, nombre, parametros); };
@@ -79,7 +79,6 @@ Avisos::~Avisos() {
     g_dbus_connection_signal_unsubscribe(bus_.get(), accion_);
     g_dbus_connection_signal_unsubscribe(bus_.get(), cierre_);
     g_dbus_connection_signal_unsubscribe(bus_.get(), token_);
-    g_bus_unwatch_name(vigia_);
   }
   fuenteReloj_.quita();
   if (reloj_ >= 0) ::close(reloj_);

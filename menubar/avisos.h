@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "menubar/seguimiento.h"
 #include "platform/glib/gobjeto.h"
 #include "platform/glib/llamada.h"
 #include "store/resumen.h"
@@ -58,7 +59,7 @@ class Avisos {
   Llamada llamada_;
   int reloj_ = -1;  // timerfd
   Fuente fuenteReloj_;
-  guint accion_ = 0, cierre_ = 0, token_ = 0, vigia_ = 0;
+  guint accion_ = 0, cierre_ = 0, token_ = 0;
   std::string dueno_;         // the notification server's unique name
   bool marcas_ = false;       // the server renders markup in bodies
   std::uint64_t vuelta_ = 0;  // runs of avisos()
@@ -67,6 +68,8 @@ class Avisos {
   std::vector<Aviso> pendientes_;
   std::map<guint32, std::string> entregados_;  // notification id -> place to open
   std::map<guint32, std::string> tokens_;      // notification id -> activation token
+  // Last, so that it ends before what its callbacks touch.
+  Seguimiento sigueServidor_;  // who owns the notification server's name
 };
 
 }  // namespace orvesta

@@ -171,7 +171,7 @@ Barra::Barra(AccionesBarra acciones, std::filesystem::path temaIconos)
       },
       this, nullptr);
   // Panels come and go (a restart, a session without one yet): register with every watcher.
-  vigia_ = g_bus_watch_name_on_connection(
+  sigueVigia_ = Seguimiento(g_bus_watch_name_on_connection(
       bus_.get(), kVigia, G_BUS_NAME_WATCHER_FLAGS_NONE,
       +[](GDBusConnection*, const char*, const char*, gpointer yo) {
         auto* b = static_cast<Barra*>(yo);
@@ -183,11 +183,10 @@ Barra::Barra(AccionesBarra acciones, std::filesystem::path temaIconos)
         b->hayVigia_ = false;
         b->registrada_ = false;
       },
-      this, nullptr);
+      this, nullptr));
 }
 
 Barra::~Barra() {
-  if (vigia_) g_bus_unwatch_name(vigia_);
   if (nombreBus_) g_bus_unown_name(nombreBus_);
   if (objeto_) g_dbus_connection_unregister_object(bus_.get(), objeto_);
   if (raiz_) g_signal_handlers_disconnect_by_data(raiz_.get(), this);

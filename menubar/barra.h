@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "menubar/menu.h"
+#include "menubar/seguimiento.h"
 #include "menubar/titulo.h"
 #include "platform/glib/gobjeto.h"
 #include "platform/glib/llamada.h"
@@ -85,7 +86,7 @@ class Barra {
   AccionesBarra acciones_;
   Objeto<GDBusConnection> bus_;
   Nodo nodo_;
-  guint objeto_ = 0, nombreBus_ = 0, vigia_ = 0;
+  guint objeto_ = 0, nombreBus_ = 0;
   std::string nombre_;
   bool nombrePropio_ = false, hayVigia_ = false, registrada_ = false;
   // Watchers are told of the item only once its menu answers (esperaMenu).
@@ -106,6 +107,8 @@ class Barra {
   Fuente ejecutor_;
   Fuente abriendo_;    // set during the turn in which the menu was rebuilt for an opening
   std::string token_;  // the panel's last activation token, not used yet
+  // Last, so that it ends before what its callbacks touch.
+  Seguimiento sigueVigia_;  // who owns the panel's watcher name
 };
 
 }  // namespace orvesta

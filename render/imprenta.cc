@@ -22,7 +22,7 @@ constexpr char kMarca[] = "FUENTE";
 // More than any PDF of a document the page composes: a helper that claims more is wrong.
 constexpr trama::Largo kPdfMaximo = trama::Largo{1} << 28;
 
-std::string leeFuente(const std::filesystem::path& ruta) {
+std::string leeTipografia(const std::filesystem::path& ruta) {
   try {
     return archivo::lee(ruta);
   } catch (const std::system_error&) {
@@ -32,9 +32,9 @@ std::string leeFuente(const std::filesystem::path& ruta) {
 
 }  // namespace
 
-std::string conFuente(std::string_view html, std::string_view fuente) {
+std::string conTipografia(std::string_view html, std::string_view tipografia) {
   Propio<gchar> base64(
-      g_base64_encode(reinterpret_cast<const guchar*>(fuente.data()), fuente.size()));
+      g_base64_encode(reinterpret_cast<const guchar*>(tipografia.data()), tipografia.size()));
   const std::string direccion = std::string("data:font/woff2;base64,") + base64.get();
   std::string salida;
   salida.reserve(html.size());
@@ -67,7 +67,7 @@ struct Imprenta::Obra {
   Llamada llamada;
   Fuente plazo;
 
-  Obra(std::string_view html, Fin f, const std::filesystem::path& fuente);
+  Obra(std::string_view html, Fin f, const std::filesystem::path& tipografia);
   ~Obra() { llamada.cancela(); }
 
   void acaba(std::optional<std::string> r);
@@ -92,7 +92,7 @@ struct Imprenta::Obra {
   }
 };
 
-Imprenta::Obra::Obra(std::string_view html, Fin f, const std::filesystem::path& fuente)
+Imprenta::Obra::Obra(std::string_view html, Fin f, const std::filesystem::path& tipografia)
     : entrega(std::move(f)) {
   plazo = Fuente(g_timeout_add_seconds(
       kPlazoSegundos,
@@ -103,7 +103,7 @@ Imprenta::Obra::Obra(std::string_view html, Fin f, const std::filesystem::path& 
         return G_SOURCE_REMOVE;
       },
       this));
-  trama->documento = conFuente(html, leeFuente(fuente));
+  trama->documento = conTipografia(html, leeTipografia(tipografia));
   ayudante = Taller::uno().toma(&deReposo);
   if (!ayudante) {
     falla();
@@ -177,8 +177,8 @@ void Imprenta::Obra::leePdf() {
 Imprenta::Imprenta(std::string_view html, Fin fin)
     : Imprenta(html, std::move(fin), recursos() / "web" / "urbanist.woff2") {}
 
-Imprenta::Imprenta(std::string_view html, Fin fin, const std::filesystem::path& fuente)
-    : obra_(std::make_unique<Obra>(html, std::move(fin), fuente)) {}
+Imprenta::Imprenta(std::string_view html, Fin fin, const std::filesystem::path& tipografia)
+    : obra_(std::make_unique<Obra>(html, std::move(fin), tipografia)) {}
 
 Imprenta::~Imprenta() = default;
 

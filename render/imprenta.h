@@ -33,8 +33,8 @@ class Imprenta {
 
   // The typeface from the resources ("web/urbanist.woff2").
   Imprenta(std::string_view html, Fin fin);
-  // The typeface from `fuente`; one that cannot be read leaves the address without data.
-  Imprenta(std::string_view html, Fin fin, const std::filesystem::path& fuente);
+  // The typeface from `tipografia`; one that cannot be read leaves the address without data.
+  Imprenta(std::string_view html, Fin fin, const std::filesystem::path& tipografia);
   ~Imprenta();
   Imprenta(const Imprenta&) = delete;
   Imprenta& operator=(const Imprenta&) = delete;
@@ -51,7 +51,7 @@ class Imprenta {
   std::unique_ptr<Obra> obra_;
 };
 
-// The HTML with every "FUENTE" replaced by a woff2 data address holding `fuente` in Base64.
-std::string conFuente(std::string_view html, std::string_view fuente);
+// The HTML with every "FUENTE" replaced by a woff2 data address holding `tipografia` in Base64.
+std::string conTipografia(std::string_view html, std::string_view tipografia);
 
 }  // namespace orvesta

@@ -1,5 +1,6 @@
 #include <cmath>
 #include <limits>
+#include <tuple>
 
 #include <simdjson.h>
 
@@ -15,16 +16,134 @@ using simdjson::dom::element;
 using simdjson::dom::element_type;
 using simdjson::dom::object;
 
+// One field of an object of the summary: its key in the core's text and the member it fills.
+template <class S, class T>
+struct Campo {
+  std::string_view clave;
+  T S::*miembro;
+};
+
+// Each object of the summary as the table of its fields, read in this order. Every key must be
+// there, of its member's exact JSON type; a std::optional member may also be absent or null.
+// clang-format off
+constexpr auto campos(const Evento*) {
+  return std::tuple{
+      Campo{"id", &Evento::id},
+      Campo{"t", &Evento::t},
+      Campo{"fecha", &Evento::fecha},
+      Campo{"ini", &Evento::ini},
+      Campo{"fin", &Evento::fin},
+      Campo{"tipo", &Evento::tipo},
+      Campo{"sub", &Evento::sub},
+      Campo{"cuando", &Evento::cuando},
+      Campo{"ms", &Evento::ms},
+  };
+}
+
+constexpr auto campos(const Aviso*) {
+  return std::tuple{
+      Campo{"id", &Aviso::id},
+      Campo{"t", &Aviso::t},
+      Campo{"cuerpo", &Aviso::cuerpo},
+      Campo{"ir", &Aviso::ir},
+      Campo{"ms", &Aviso::ms},
+  };
+}
+
+constexpr auto campos(const Tarea*) {
+  return std::tuple{
+      Campo{"id", &Tarea::id},
+      Campo{"t", &Tarea::t},
+      Campo{"hecha", &Tarea::hecha},
+      Campo{"atrasada", &Tarea::atrasada},
+      Campo{"hora", &Tarea::hora},
+  };
+}
+
+constexpr auto campos(const Habito*) {
+  return std::tuple{
+      Campo{"id", &Habito::id},
+      Campo{"t", &Habito::t},
+      Campo{"icono", &Habito::icono},
+      Campo{"ok", &Habito::ok},
+      Campo{"racha", &Habito::racha},
+  };
+}
+
+constexpr auto campos(const Gym*) {
+  return std::tuple{
+      Campo{"rutina", &Gym::rutina},
+      Campo{"hecho", &Gym::hecho},
+      Campo{"semana", &Gym::semana},
+      Campo{"plan", &Gym::plan},
+      Campo{"racha", &Gym::racha},
+      Campo{"objetivo", &Gym::objetivo},
+  };
+}
+
+constexpr auto campos(const Dinero*) {
+  return std::tuple{
+      Campo{"porCobrar", &Dinero::porCobrar},
+      Campo{"ingresos", &Dinero::ingresos},
+      Campo{"meta", &Dinero::meta},
+  };
+}
+
+constexpr auto campos(const Entrega*) {
+  return std::tuple{
+      Campo{"id", &Entrega::id},
+      Campo{"t", &Entrega::t},
+      Campo{"sub", &Entrega::sub},
+      Campo{"cuando", &Entrega::cuando},
+      Campo{"dias", &Entrega::dias},
+      Campo{"avance", &Entrega::avance},
+  };
+}
+
+constexpr auto campos(const Crono*) {
+  return std::tuple{
+      Campo{"id", &Crono::id},
+      Campo{"t", &Crono::t},
+      Campo{"ms", &Crono::ms},
+  };
+}
+
+constexpr auto campos(const Tiempo*) {
+  return std::tuple{
+      Campo{"id", &Tiempo::id},
+      Campo{"t", &Tiempo::t},
+      Campo{"min", &Tiempo::min},
+  };
+}
+
+constexpr auto campos(const Resumen*) {
+  return std::tuple{
+      Campo{"fecha", &Resumen::fecha},
+      Campo{"dia", &Resumen::dia},
+      Campo{"siguiente", &Resumen::siguiente},
+      Campo{"eventos", &Resumen::eventos},
+      Campo{"tareas", &Resumen::tareas},
+      Campo{"habitos", &Resumen::habitos},
+      Campo{"gym", &Resumen::gym},
+      Campo{"dinero", &Resumen::dinero},
+      Campo{"entregas", &Resumen::entregas},
+      Campo{"dorada", &Resumen::dorada},
+      Campo{"avisos", &Resumen::avisos},
+      Campo{"ocultas", &Resumen::ocultas},
+      Campo{"crono", &Resumen::crono},
+      Campo{"cronos", &Resumen::cronos},
+  };
+}
+// clang-format on
+
+template <class S>
+concept ConCampos = requires {
+  campos(static_cast<const S*>(nullptr));
+};
+
 // Each reader takes exactly its JSON type and fails on anything else, null included.
-bool lee(element e, Evento& v);
-bool lee(element e, Aviso& v);
-bool lee(element e, Tarea& v);
-bool lee(element e, Habito& v);
-bool lee(element e, Gym& v);
-bool lee(element e, Dinero& v);
-bool lee(element e, Entrega& v);
-bool lee(element e, Crono& v);
-bool lee(element e, Tiempo& v);
+template <ConCampos S>
+bool lee(element e, S& v);
 
 bool lee(element e, std::string& v) {
   std::string_view texto;
@@ -110,7 +229,7 @@ bool campo(object o, std::string_view clave, T& v) {
 
 // Absent or null is none; anything else must decode.
 template <class T>
-bool opcional(object o, std::string_view clave, std::optional<T>& v) {
+bool campo(object o, std::string_view clave, std::optional<T>& v) {
   element e;
   if (o.at_key(clave).get(e) != SUCCESS || e.is_null()) {
     v.reset();
@@ -122,73 +241,13 @@ bool opcional(object o, std::string_view clave, std::optional<T>& v) {
   return true;
 }
 
-bool lee(element e, Evento& v) {
+template <ConCampos S>
+bool lee(element e, S& v) {
+  static constexpr auto kCampos = campos(static_cast<const S*>(nullptr));
   object o;
-  return e.get_object().get(o) == SUCCESS && campo(o, "id", v.id) && campo(o, "t", v.t) &&
-         campo(o, "fecha", v.fecha) && campo(o, "ini", v.ini) && campo(o, "fin", v.fin) &&
-         campo(o, "tipo", v.tipo) && campo(o, "sub", v.sub) && campo(o, "cuando", v.cuando) &&
-         campo(o, "ms", v.ms);
-}
-
-bool lee(element e, Aviso& v) {
-  object o;
-  return e.get_object().get(o) == SUCCESS && campo(o, "id", v.id) && campo(o, "t", v.t) &&
-         campo(o, "cuerpo", v.cuerpo) && campo(o, "ir", v.ir) && campo(o, "ms", v.ms);
-}
-
-bool lee(element e, Tarea& v) {
-  object o;
-  return e.get_object().get(o) == SUCCESS && campo(o, "id", v.id) && campo(o, "t", v.t) &&
-         campo(o, "hecha", v.hecha) && campo(o, "atrasada", v.atrasada) && campo(o, "hora", v.hora);
-}
-
-bool lee(element e, Habito& v) {
-  object o;
-  return e.get_object().get(o) == SUCCESS && campo(o, "id", v.id) && campo(o, "t", v.t) &&
-         campo(o, "icono", v.icono) && campo(o, "ok", v.ok) && campo(o, "racha", v.racha);
-}
-
-bool lee(element e, Gym& v) {
-  object o;
-  return e.get_object().get(o) == SUCCESS && campo(o, "rutina", v.rutina) &&
-         campo(o, "hecho", v.hecho) && campo(o, "semana", v.semana) && campo(o, "plan", v.plan) &&
-         campo(o, "racha", v.racha) && campo(o, "objetivo", v.objetivo);
-}
-
-bool lee(element e, Dinero& v) {
-  object o;
-  return e.get_object().get(o) == SUCCESS && campo(o, "porCobrar", v.porCobrar) &&
-         campo(o, "ingresos", v.ingresos) && campo(o, "meta", v.meta);
-}
-
-bool lee(element e, Entrega& v) {
-  object o;
-  return e.get_object().get(o) == SUCCESS && campo(o, "id", v.id) && campo(o, "t", v.t) &&
-         campo(o, "sub", v.sub) && campo(o, "cuando", v.cuando) && campo(o, "dias", v.dias) &&
-         campo(o, "avance", v.avance);
-}
-
-bool lee(element e, Crono& v) {
-  object o;
-  return e.get_object().get(o) == SUCCESS && campo(o, "id", v.id) && campo(o, "t", v.t) &&
-         campo(o, "ms", v.ms);
-}
-
-bool lee(element e, Tiempo& v) {
-  object o;
-  return e.get_object().get(o) == SUCCESS && campo(o, "id", v.id) && campo(o, "t", v.t) &&
-         campo(o, "min", v.min);
-}
-
-bool lee(element e, Resumen& v) {
-  object o;
-  return e.get_object().get(o) == SUCCESS && campo(o, "fecha", v.fecha) && campo(o, "dia", v.dia) &&
-         opcional(o, "siguiente", v.siguiente) && campo(o, "eventos", v.eventos) &&
-         campo(o, "tareas", v.tareas) && campo(o, "habitos", v.habitos) && campo(o, "gym", v.gym) &&
-         campo(o, "dinero", v.dinero) && campo(o, "entregas", v.entregas) &&
-         campo(o, "dorada", v.dorada) && campo(o, "avisos", v.avisos) &&
-         campo(o, "ocultas", v.ocultas) && opcional(o, "crono", v.crono) &&
-         campo(o, "cronos", v.cronos);
+  if (e.get_object().get(o) != SUCCESS) return false;
+  return std::apply([&](const auto&... c) { return (campo(o, c.clave, v.*c.miembro) && ...); },
+                    kCampos);
 }
 
 }  // namespace

@@ -70,15 +70,15 @@ TEST_F(ImprentaTest, UnaPaginaTanAltaComoElDocumento) {
   }
 }
 
-TEST(ConFuente, CadaMarcaSeVuelveLaDireccionDeLaFuente) {
-  const std::string fuente("\x00\x01woff2\xff", 8);
+TEST(ConTipografia, CadaMarcaSeVuelveLaDireccionDeLaTipografia) {
+  const std::string tipografia("\x00\x01woff2\xff", 8);
   const std::string direccion = "data:font/woff2;base64,AAF3b2ZmMv8=";
-  EXPECT_EQ(conFuente("a FUENTE b FUENTEFUENTE", fuente),
+  EXPECT_EQ(conTipografia("a FUENTE b FUENTEFUENTE", tipografia),
             "a " + direccion + " b " + direccion + direccion);
-  EXPECT_EQ(conFuente("sin marca", fuente), "sin marca");
-  EXPECT_EQ(conFuente("", fuente), "");
+  EXPECT_EQ(conTipografia("sin marca", tipografia), "sin marca");
+  EXPECT_EQ(conTipografia("", tipografia), "");
   // An unreadable font: an address without data, still in place of the mark.
-  EXPECT_EQ(conFuente("url(FUENTE)", ""), "url(data:font/woff2;base64,)");
+  EXPECT_EQ(conTipografia("url(FUENTE)", ""), "url(data:font/woff2;base64,)");
 }
 
 // Three faces of the family from the one mark, as a page's style sheet would write them.
@@ -92,28 +92,28 @@ std::string conUrbanist(const std::string& texto) {
 }
 
 bool tieneUrbanist(const prueba::Pdf& pdf) {
-  for (const auto& f : pdf.fuentes)
+  for (const auto& f : pdf.tipografias)
     if (f.find("Urbanist") != std::string::npos) return true;
   return false;
 }
 
-TEST_F(ImprentaTest, LaFuenteVaIncrustadaYElTextoSeLee) {
+TEST_F(ImprentaTest, LaTipografiaVaIncrustadaYElTextoSeLee) {
   const auto pdf = pdfDe(dibuja(conUrbanist("Presupuesto para Ana")));
   EXPECT_EQ(pdf.paginas, 1);
-  EXPECT_TRUE(tieneUrbanist(pdf)) << testing::PrintToString(pdf.fuentes);
+  EXPECT_TRUE(tieneUrbanist(pdf)) << testing::PrintToString(pdf.tipografias);
   EXPECT_TRUE(pdf.todasIncrustadas);
   EXPECT_NE(pdf.texto.find("Presupuesto para Ana"), std::string::npos) << pdf.texto;
 }
 
-TEST_F(ImprentaTest, SinFuenteLegibleSeDibujaConLaDelSistema) {
+TEST_F(ImprentaTest, SinTipografiaLegibleSeDibujaConLaDelSistema) {
   const auto pdf = pdfDe(dibuja(conUrbanist("Presupuesto"), "/nonexistent/urbanist.woff2"));
   EXPECT_EQ(pdf.paginas, 1);
-  EXPECT_FALSE(tieneUrbanist(pdf)) << testing::PrintToString(pdf.fuentes);
+  EXPECT_FALSE(tieneUrbanist(pdf)) << testing::PrintToString(pdf.tipografias);
   EXPECT_TRUE(pdf.todasIncrustadas);
   EXPECT_NE(pdf.texto.find("Presupuesto"), std::string::npos);
 }
 
-TEST_F(ImprentaTest, LaAlturaSeMideConLasFuentesYaCargadas) {
+TEST_F(ImprentaTest, LaAlturaSeMideConLasTipografiasYaCargadas) {
   // The face makes every line five times as tall, but only once it has loaded: measured before,
   // the text would take the fallback font's 20 short lines and the page would be A4.
   std::string lineas;

@@ -37,7 +37,7 @@ std::optional<Pdf> lee(const std::string& bytes) {
     if (!it) continue;
     do {
       const char* nombre = poppler_fonts_iter_get_name(it);
-      pdf.fuentes.push_back(nombre ? nombre : "");
+      pdf.tipografias.push_back(nombre ? nombre : "");
       if (!poppler_fonts_iter_is_embedded(it)) pdf.todasIncrustadas = false;
     } while (poppler_fonts_iter_next(it));
     poppler_fonts_iter_free(it);

@@ -9,12 +9,12 @@ namespace orvesta::prueba {
 
 struct Pdf {
   int paginas = 0;
-  double ancho = 0, alto = 0;        // the first page, in points
-  std::string texto;                 // the first page's text
-  double primeraLinea = 0;           // the top of the highest character, in points
-  double ultimaLinea = 0;            // the bottom of the lowest character, in points
-  std::vector<std::string> fuentes;  // the names of the fonts used
-  bool todasIncrustadas = true;      // every font used is embedded
+  double ancho = 0, alto = 0;            // the first page, in points
+  std::string texto;                     // the first page's text
+  double primeraLinea = 0;               // the top of the highest character, in points
+  double ultimaLinea = 0;                // the bottom of the lowest character, in points
+  std::vector<std::string> tipografias;  // the names of the fonts used
+  bool todasIncrustadas = true;          // every font used is embedded
 };
 
 // Nothing when the bytes are not a PDF.

@@ -152,7 +152,7 @@ bool ImprentaTest::sigue(const std::string& cual) {
   return fs::exists(averias_ / cual, ec);
 }
 
-ImprentaTest::Resultado ImprentaTest::dibuja(const std::string& html, const fs::path& fuente) {
+ImprentaTest::Resultado ImprentaTest::dibuja(const std::string& html, const fs::path& tipografia) {
   auto r = std::make_shared<Resultado>();
   Imprenta imprenta(
       html,
@@ -160,7 +160,7 @@ ImprentaTest::Resultado ImprentaTest::dibuja(const std::string& html, const fs::
         ++r->llamadas;
         r->pdf = std::move(pdf);
       },
-      fuente);
+      tipografia);
   EXPECT_TRUE(gira([&] { return r->llamadas > 0; })) << "fin never came";
   // A second call would come from the same main loop: let it run a little.
   for (int i = 0; i < 50; ++i) g_main_context_iteration(nullptr, FALSE);

@@ -64,7 +64,7 @@ class ImprentaTest : public ::testing::Test {
 
   // Renders and waits for the one call of `fin`.
   static Resultado dibuja(const std::string& html,
-                          const std::filesystem::path& fuente = ORVESTA_FUENTE_WOFF2);
+                          const std::filesystem::path& tipografia = ORVESTA_TIPOGRAFIA_WOFF2);
   // The PDF of a render that must have given one.
   static Pdf pdfDe(const Resultado& r);
 
