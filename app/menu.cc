@@ -1,5 +1,5 @@
-// The main menu: the application, editing (handed to the page) and the window. Ctrl stands
-// where the other desktop has Command.
+// The main menu: the application, editing (handed to the page) and the window, with the
+// Ctrl shortcuts of every desktop here.
 #include "app/menu.h"
 
 #include <utility>

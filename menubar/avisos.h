@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "menubar/seguimiento.h"
+#include "platform/glib/seguimiento.h"
 #include "platform/glib/gobjeto.h"
 #include "platform/glib/llamada.h"
 #include "store/resumen.h"

@@ -13,7 +13,7 @@
 #include <utility>
 
 #include "menubar/menu.h"
-#include "menubar/seguimiento.h"
+#include "platform/glib/seguimiento.h"
 #include "menubar/titulo.h"
 #include "platform/glib/gobjeto.h"
 #include "platform/glib/llamada.h"

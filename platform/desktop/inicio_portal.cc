@@ -22,12 +22,12 @@ InicioPortal::InicioPortal(Objeto<GDBusConnection> bus, Objeto<GSettings> ajuste
                            std::vector<std::string> orden)
     : bus_(std::move(bus)), ajustes_(std::move(ajustes)), orden_(std::move(orden)) {
   if (bus_)
-    vigia_ = g_bus_watch_name_on_connection(bus_.get(), kPortal, G_BUS_NAME_WATCHER_FLAGS_NONE,
-                                            nullptr, &InicioPortal::sinPortal, this, nullptr);
+    siguePortal_ = Seguimiento(
+        g_bus_watch_name_on_connection(bus_.get(), kPortal, G_BUS_NAME_WATCHER_FLAGS_NONE, nullptr,
+                                       &InicioPortal::sinPortal, this, nullptr));
 }
 
 InicioPortal::~InicioPortal() {
-  if (vigia_) g_bus_unwatch_name(vigia_);
   llamada_.cancela();
   for (auto& p : peticiones_)
     if (p.respuesta) g_dbus_connection_signal_unsubscribe(bus_.get(), p.respuesta);

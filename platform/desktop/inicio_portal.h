@@ -9,6 +9,7 @@
 #include "platform/desktop/inicio_sesion.h"
 #include "platform/glib/gobjeto.h"
 #include "platform/glib/llamada.h"
+#include "platform/glib/seguimiento.h"
 
 namespace orvesta {
 
@@ -52,8 +53,8 @@ class InicioPortal final : public InicioSesion {
   bool recuerdo_ = false;  // without settings
   unsigned tokens_ = 0;
   std::list<Peticion> peticiones_;  // in flight; addresses stay put for the signal's data
-  guint vigia_ = 0;                 // the portal's name
   Llamada llamada_;
+  Seguimiento siguePortal_;  // the portal's name; last, so it ends before what it touches
 };
 
 }  // namespace orvesta

@@ -23,14 +23,14 @@ Despertar::~Despertar() {
   llamada_.cancela();
   if (!bus_) return;
   if (suscrita_) g_dbus_connection_signal_unsubscribe(bus_.get(), suscrita_);
-  if (vigia_) g_bus_unwatch_name(vigia_);
+  sigueLogind_.quita();
 }
 
 void Despertar::conecta(Objeto<GDBusConnection> bus) {
   bus_ = std::move(bus);
   // The bus routes the signal by its sender, but a client may send one straight to us: only
   // the name's owner is believed.
-  vigia_ = g_bus_watch_name_on_connection(
+  sigueLogind_ = Seguimiento(g_bus_watch_name_on_connection(
       bus_.get(), kLogind, G_BUS_NAME_WATCHER_FLAGS_NONE,
       +[](GDBusConnection*, const char*, const char* dueno, gpointer yo) {
         static_cast<Despertar*>(yo)->dueno_ = dueno;
@@ -38,7 +38,7 @@ void Despertar::conecta(Objeto<GDBusConnection> bus) {
       +[](GDBusConnection*, const char*, gpointer yo) {
         static_cast<Despertar*>(yo)->dueno_.clear();
       },
-      this, nullptr);
+      this, nullptr));
   suscrita_ = g_dbus_connection_signal_subscribe(
       bus_.get(), kLogind, kInterfaz, "PrepareForSleep", kRuta, nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
       +[](GDBusConnection*, const char* emisor, const char*, const char*, const char*,

@@ -7,6 +7,7 @@
 
 #include "platform/glib/gobjeto.h"
 #include "platform/glib/llamada.h"
+#include "platform/glib/seguimiento.h"
 #include "platform/time/cambio_hora.h"
 
 namespace orvesta {
@@ -32,8 +33,9 @@ class Despertar : public CambioDeHora {
   std::function<void()> alCambiar_;
   Llamada llamada_;
   Objeto<GDBusConnection> bus_;
-  guint suscrita_ = 0, vigia_ = 0;
-  std::string dueno_;  // the unique name that owns logind's name, or empty
+  guint suscrita_ = 0;
+  std::string dueno_;        // the unique name that owns logind's name, or empty
+  Seguimiento sigueLogind_;  // who owns it; last, so it ends before dueno_
 };
 
 }  // namespace orvesta
