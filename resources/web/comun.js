@@ -89,6 +89,25 @@ window.O = window.O || {};
   };
   O.olvida = (clave) => O.borradores.delete(clave);
 
+  // Adds what a field holds: `anade` gets the text, trimmed, and answers false when it added
+  // nothing. The draft goes first, since the change redraws the view at once and a draft still
+  // kept would come back in the new field; then the view's new field, empty, takes the focus.
+  O.anadeDesde = function (campo, anade) {
+    const clave = campo.dataset.campo;
+    const texto = campo.value;
+    if (!texto.trim()) return false;
+    O.olvida(clave);
+    campo.value = '';
+    if (anade(texto.trim()) === false) {
+      O.borradores.set(clave, texto);
+      campo.value = texto;
+      return false;
+    }
+    const nuevo = document.querySelector('[data-campo="' + CSS.escape(clave) + '"]') || campo;
+    nuevo.focus();
+    return true;
+  };
+
   // The event kinds, as the tray knows them, with the names the user sees.
   O.TIPOS = [['estrella', 'General'], ['rodaje', 'Rodaje'], ['sesion', 'Sesión de fotos'],
     ['edicion', 'Edición'], ['reunion', 'Reunión'], ['gym', 'Gimnasio'], ['personal', 'Personal'],

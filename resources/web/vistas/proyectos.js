@@ -77,10 +77,7 @@
           : O.vacia('Sin entregas.'),
         h('form.fila', { onsubmit: (ev) => {
           ev.preventDefault();
-          const t = entrega.value.trim();
-          if (!t) return;
-          O.cambia(() => p.entregas.push({ id: O.id(), t, fecha: fecha.value, avance: 0 }));
-          entrega.value = ''; O.olvida('entrega-' + p.id);
+          O.anadeDesde(entrega, (t) => O.cambia(() => p.entregas.push({ id: O.id(), t, fecha: fecha.value, avance: 0 })));
         } }, entrega, fecha, h('button', 'Añadir'))),
       O.seccion('Presupuesto',
         h('table.presupuesto', h('tbody', p.presupuesto.lineas.map((l) => h('tr',
@@ -113,9 +110,7 @@
         : O.vacia('Nada por cobrar.'),
       h('form.fila', { onsubmit: (e) => {
         e.preventDefault();
-        if (!t.value.trim()) return;
-        O.cambia(() => m.cobros.push({ id: O.id(), t: t.value.trim(), importe: +importe.value || 0, cobrado: false }));
-        t.value = ''; importe.value = ''; O.olvida('cobro-t');
+        O.anadeDesde(t, (texto) => O.cambia(() => m.cobros.push({ id: O.id(), t: texto, importe: +importe.value || 0, cobrado: false })));
       } }, t, importe, h('button', 'Añadir')));
   }
 
@@ -138,12 +133,11 @@
           h('div.lado',
             h('form.fila', { onsubmit: (e) => {
               e.preventDefault();
-              const n = nuevo.value.trim();
-              if (!n) return;
-              const p = { id: O.id(), nombre: n, cliente: '', ruta: '', entregas: [], presupuesto: { lineas: [] } };
-              elegido = p.id;
-              O.cambia((d) => d.proyectos.push(p));
-              nuevo.value = ''; O.olvida('proyecto-nuevo');
+              O.anadeDesde(nuevo, (n) => {
+                const p = { id: O.id(), nombre: n, cliente: '', ruta: '', entregas: [], presupuesto: { lineas: [] } };
+                elegido = p.id;
+                O.cambia((d) => d.proyectos.push(p));
+              });
             } }, nuevo, h('button', 'Crear')),
             h('ul.lista', { role: 'listbox', 'aria-label': 'Proyectos' }, proyectos.map((p) => h('li', {
               role: 'option', tabIndex: 0, 'aria-selected': String(p === actual),

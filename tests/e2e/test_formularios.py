@@ -1,0 +1,101 @@
+"""The organizer's forms with real keys and clicks: what an add leaves behind."""
+
+import json
+import unittest
+
+from organizador import UnOrganizador
+
+# Each form that adds what its field holds: the view, the field's draft key, and a script that
+# counts what has been added.
+FORMULARIOS = [
+    ("tareas", "tareas-nueva", "O.datos.tareas.length"),
+    ("hoy", "hoy-tarea", "O.datos.tareas.length"),
+    ("hoy", "hoy-habito", "O.datos.habitos.length"),
+    ("agenda", "agenda-t", "O.datos.eventos.length"),
+    ("captura", "captura-t", "O.datos.capturas.length"),
+    ("tiempo", "tiempo-t", "O.datos.cronos.length"),
+    ("proyectos", "proyecto-nuevo", "O.datos.proyectos.length"),
+    ("proyectos", "entrega-p1", "O.datos.proyectos[0].entregas.length"),
+    ("proyectos", "cobro-t", "O.datos.dinero.cobros.length"),
+]
+
+UN_PROYECTO = """
+    O.sustituye(Object.assign(O.vacio(), { proyectos: [{ id: 'p1', nombre: 'Casa', cliente: '',
+      ruta: '', entregas: [], presupuesto: { lineas: [] } }] }));
+    await hasta(() => !O.guardando());"""
+
+
+class Anadir(UnOrganizador):
+    def prepara(self, vista, campo):
+        self.o.evalua(UN_PROYECTO)
+        r = self.o.evalua("""
+            O.ir(%s);
+            const campo = document.querySelector('[data-campo="%s"]');
+            campo.focus();
+            return document.activeElement === campo;""" % (json.dumps(vista), campo))
+        self.assertTrue(r, campo)
+
+    def estado(self, campo, cuenta):
+        return self.o.evalua("""
+            await espera(100);
+            const campo = document.querySelector('[data-campo="%s"]');
+            return { cuantos: %s, valor: campo.value, foco: document.activeElement === campo };"""
+                             % (campo, cuenta))
+
+    def test_intro_dos_veces_anade_una_vez_y_deja_el_campo_vacio_con_el_foco(self):
+        for vista, campo, cuenta in FORMULARIOS:
+            with self.subTest(campo=campo):
+                self.limpia()
+                self.prepara(vista, campo)
+                antes = self.o.evalua("return " + cuenta)
+                self.escribe("Uno")
+                self.teclas("Return")
+                self.teclas("Return")
+                self.assertEqual(self.estado(campo, cuenta),
+                                 {"cuantos": antes + 1, "valor": "", "foco": True})
+
+    def test_el_boton_anade_y_devuelve_el_foco_al_campo(self):
+        for vista, campo, cuenta in FORMULARIOS:
+            with self.subTest(campo=campo):
+                self.limpia()
+                self.prepara(vista, campo)
+                antes = self.o.evalua("return " + cuenta)
+                self.escribe("Uno")
+                self.pulsa('[data-campo="%s"]' % campo)
+                boton = self.o.evalua("""
+                    const b = document.querySelector('[data-campo="%s"]').form
+                      .querySelector('button:not([type=button])');
+                    b.id = 'el-boton';
+                    return b.textContent;""" % campo)
+                self.assertTrue(boton)
+                self.pulsa("#el-boton")
+                self.assertEqual(self.estado(campo, cuenta),
+                                 {"cuantos": antes + 1, "valor": "", "foco": True})
+
+    def test_el_lugar_del_evento_tambien_se_vacia(self):
+        self.prepara("agenda", "agenda-t")
+        self.o.evalua("""
+            const lugar = document.querySelector('[data-campo="agenda-lugar"]');
+            lugar.value = 'Plató 2';
+            lugar.dispatchEvent(new Event('input'));""")
+        self.escribe("Rodaje")
+        self.teclas("Return")
+        r = self.o.evalua("""
+            await espera(100);
+            return [O.datos.eventos.map((e) => [e.t, e.lugar]),
+                    document.querySelector('[data-campo="agenda-lugar"]').value];""")
+        self.assertEqual(r, [[["Rodaje", "Plató 2"]], ""])
+
+    def test_intro_en_un_campo_vacio_no_anade_nada(self):
+        for vista, campo, cuenta in FORMULARIOS:
+            with self.subTest(campo=campo):
+                self.limpia()
+                self.prepara(vista, campo)
+                antes = self.o.evalua("return " + cuenta)
+                self.escribe("   ")
+                self.teclas("Return")
+                self.assertEqual(self.estado(campo, cuenta)["cuantos"], antes)
+
+
+if __name__ == "__main__":
+    unittest.main()
