@@ -120,6 +120,7 @@ class UnOrganizador(unittest.TestCase):
         self.o.evalua("""
             for (const d of document.querySelectorAll('dialog')) d.close();
             O.borradores.clear();
+            document.getElementById('aviso').textContent = '';
             O.sustituye(O.vacio());
             O.ir('hoy', false);
             await hasta(() => !O.guardando());""")
