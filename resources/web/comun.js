@@ -62,18 +62,18 @@ window.O = window.O || {};
     temporizador = setTimeout(() => { caja.className = ''; }, tipo === 'error' ? 9000 : 4500);
   };
 
-  // A question answered inside the page (the window's own dialogs answer "no" at once).
+  // A question before something is deleted or replaced, answered inside the page (the window's
+  // own dialogs answer "no" at once). The safe answer has the focus: Enter or Escape keeps all.
   O.pregunta = function (texto, si, no = 'Cancelar') {
     return new Promise((resuelve) => {
-      const d = O.h('dialog.pregunta',
+      const seguro = O.h('button', { type: 'button', onclick: () => d.close('no') }, no);
+      const d = O.h('dialog.pregunta', { 'aria-label': texto },
         O.h('p', texto),
-        O.h('div.botones',
-          O.h('button', { type: 'button', onclick: () => d.close('no') }, no),
-          O.h('button.primario', { type: 'button', onclick: () => d.close('si') }, si)));
+        O.h('div.botones', seguro, O.h('button.peligro', { type: 'button', onclick: () => d.close('si') }, si)));
       d.addEventListener('close', () => { d.remove(); resuelve(d.returnValue === 'si'); });
       document.body.append(d);
       d.showModal();
-      d.querySelector('.primario').focus();
+      seguro.focus();
     });
   };
 

@@ -99,3 +99,43 @@ class Anadir(UnOrganizador):
 
 if __name__ == "__main__":
     unittest.main()
+
+
+# Each question before something is deleted or replaced: the view, the data it starts from, the
+# button that asks, and what must still be there after the question is answered with Enter.
+PREGUNTAS = [
+    ("ajustes", "Empezar de cero…", "O.datos.tareas.length"),
+    ("proyectos", "Borrar", "O.datos.proyectos.length"),
+    ("chat", "Nueva conversación", "O.datos.chat.mensajes.length"),
+]
+
+ALGO_DE_TODO = """
+    O.sustituye(Object.assign(O.vacio(), {
+      tareas: [{ id: 't1', t: 'Comprar pan', fecha: '', hora: '', hecha: false }],
+      proyectos: [{ id: 'p1', nombre: 'Casa', cliente: '', ruta: '', entregas: [], presupuesto: { lineas: [] } }],
+      chat: { ia: '', modelo: '', mensajes: [{ rol: 'usuario', texto: 'Hola', ms: 1 }] } }));
+    await hasta(() => !O.guardando());"""
+
+
+class Preguntas(UnOrganizador):
+    def test_intro_responde_lo_seguro(self):
+        for vista, boton, cuenta in PREGUNTAS:
+            with self.subTest(boton=boton):
+                self.limpia()
+                self.o.evalua(ALGO_DE_TODO)
+                self.o.evalua("""
+                    O.ir(%r);
+                    await espera(100);
+                    const b = [...document.querySelectorAll('#vista button')].find((b) => b.textContent === %r);
+                    b.id = 'pregunta';""" % (vista, boton))
+                self.pulsa("#pregunta")
+                enfocado = self.o.evalua("""
+                    await hasta(() => document.querySelector('dialog[open]'));
+                    return document.activeElement.textContent;""")
+                self.assertEqual(enfocado, "Cancelar")
+                self.teclas("Return")
+                r = self.o.evalua("""
+                    await hasta(() => !document.querySelector('dialog'));
+                    await espera(300);
+                    return %s;""" % cuenta)
+                self.assertEqual(r, 1)
