@@ -125,14 +125,19 @@ class UnOrganizador(unittest.TestCase):
             O.ir('hoy', false);
             await hasta(() => !O.guardando());""")
 
+    def enfoca(self):
+        """The window with the keyboard's focus, and the page knowing it."""
+        self.escritorio.x("xdotool", "windowfocus", "--sync", self.ventana, comprueba=True)
+        self.o.evalua("await hasta(() => document.hasFocus()); return null;")
+
     def teclas(self, *nombres):
         """Real keys, typed into the window as a user would (xdotool key names)."""
-        self.escritorio.x("xdotool", "windowfocus", "--sync", self.ventana, comprueba=True)
+        self.enfoca()
         self.escritorio.x("xdotool", "key", "--clearmodifiers", "--delay", "40", *nombres,
                           comprueba=True)
 
     def escribe(self, texto):
-        self.escritorio.x("xdotool", "windowfocus", "--sync", self.ventana, comprueba=True)
+        self.enfoca()
         self.escritorio.x("xdotool", "type", "--delay", "30", texto, comprueba=True)
 
     def pulsa(self, selector):

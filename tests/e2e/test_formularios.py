@@ -139,3 +139,41 @@ class Preguntas(UnOrganizador):
                     await espera(300);
                     return %s;""" % cuenta)
                 self.assertEqual(r, 1)
+
+
+class Foco(UnOrganizador):
+    def marco(self):
+        return self.o.evalua("""
+            await espera(100);
+            const a = document.activeElement, s = getComputedStyle(a);
+            return [a.tagName, s.outlineStyle !== 'none' && parseFloat(s.outlineWidth) > 0];""")
+
+    def test_el_titulo_de_una_vista_no_lleva_marco_y_el_campo_donde_se_escribe_si(self):
+        # Hoy, Proyectos and Ajustes give the focus to their title; Tareas to its field.
+        for tecla, esperado in (("alt+1", ["H1", False]), ("alt+4", ["H1", False]),
+                                ("alt+8", ["H1", False]), ("alt+3", ["INPUT", True])):
+            with self.subTest(tecla=tecla):
+                self.teclas(tecla)
+                self.assertEqual(self.marco(), esperado)
+
+    def test_el_tabulador_lleva_el_marco_a_lo_siguiente(self):
+        self.teclas("alt+1")
+        self.assertEqual(self.marco(), ["H1", False])
+        self.teclas("Tab")
+        self.assertEqual(self.marco(), ["BUTTON", True])
+
+    def test_lo_que_tiene_el_foco_lo_conserva_al_dibujar_otra_vez(self):
+        # A view drawn again (new data, the clock, an answer of the host) is all new elements.
+        for vista, selector in (("hoy", "h1"), ("hoy", "#vista .tarjeta button.mini"),
+                                ("tareas", '[data-campo="tareas-nueva"]')):
+            with self.subTest(selector=selector):
+                r = self.o.evalua("""
+                    O.ir(%r, false);
+                    const el = document.querySelector(%r);
+                    el.focus();
+                    O.dibuja();
+                    const ahora = document.activeElement;
+                    return [ahora !== el, ahora.tagName, ahora.textContent === el.textContent];"""
+                                  % (vista, selector))
+                self.assertEqual(r[0], True)
+                self.assertEqual(r[2], True)
