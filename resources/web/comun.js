@@ -32,8 +32,13 @@ window.O = window.O || {};
   };
 
   O.id = () => N.nuevoId(Date.now());
-  O.euros = (n) => (Math.round(n * 100) / 100).toLocaleString('es-ES',
-    { minimumFractionDigits: 0, maximumFractionDigits: 2 }) + ' €';
+  // Money as Spanish writes it: "1.200,50 €" (grouped from the thousands on, which the
+  // language's own rule leaves out for four digits).
+  const DINERO = new Intl.NumberFormat('es-ES', { style: 'currency', currency: 'EUR', useGrouping: 'always' });
+  O.euros = (n) => DINERO.format(Number.isFinite(+n) ? +n : 0);
+  // A day with its year, as a document dates itself: "25 de diciembre de 2026".
+  const FECHA_LARGA = new Intl.DateTimeFormat('es-ES', { day: 'numeric', month: 'long', year: 'numeric' });
+  O.fechaLarga = (ms) => FECHA_LARGA.format(new Date(ms));
 
   // A command of the bridge. Never throws: a command this host does not have yet, or no host at
   // all, comes back as {falta: true, error}, so each view can say so plainly.
