@@ -41,7 +41,8 @@ class Anfitrion {
 }
 
 // A fresh page: the logic core, the common helpers and the data module, on this host, and
-// the views named in `vistas` ('chat' for vistas/chat.js), which only define things as they load.
+// the views named in `vistas` ('chat' for vistas/chat.js, or a file of the page such as 'ics.js'),
+// which only define things as they load.
 function pagina(anfitrion, vistas = []) {
   const cajas = {};
   const documento = {
@@ -54,7 +55,7 @@ function pagina(anfitrion, vistas = []) {
   contexto.window = contexto;
   if (anfitrion) contexto.webkit = { messageHandlers: { tovel: anfitrion } };
   vm.createContext(contexto);
-  for (const f of ['nucleo.js', 'comun.js', 'datos.js', ...vistas.map((v) => 'vistas/' + v + '.js')]) {
+  for (const f of ['nucleo.js', 'comun.js', 'datos.js', ...vistas.map((v) => (v.endsWith('.js') ? v : 'vistas/' + v + '.js'))]) {
     vm.runInContext(fs.readFileSync(path.join(WEB, f), 'utf8'), contexto, { filename: f });
   }
   contexto.O.ESPERA = 5;
