@@ -214,14 +214,19 @@ test('ida y vuelta', async (t) => {
 test('los archivos del servicio de calendarios', () => {
   const r = lee(EDS);
   const eventos = r.eventos.map((e) => [e.t, e.fecha, e.todoDia ? 'todo el día' : e.ini + '-' + e.fin, e.lugar, e.aviso]);
-  assert.deepEqual(eventos, [
+  assert.deepEqual(eventos.slice(0, 6), [
     ['Reunión de producción', '2027-03-03', '10:00-11:30', 'Estudio 2', 10],
     ['Entrevista desde Nueva York', '2027-03-18', '14:00-15:00', '', undefined],
     ['Día de rodaje', '2027-03-12', 'todo el día', 'Toledo', undefined],
+    // Every Tuesday and Thursday since December, without end, but 4 March: from today, a year.
     ['Gimnasio', '2027-03-02', '07:30-08:30', '', undefined],
-    ['Gimnasio', '2027-03-04', '07:30-08:30', '', undefined],
     ['Gimnasio', '2027-03-09', '07:30-08:30', '', undefined],
+    ['Gimnasio', '2027-03-11', '07:30-08:30', '', undefined],
   ]);
+  const gimnasio = r.eventos.filter((e) => e.t === 'Gimnasio');
+  assert.equal(gimnasio.length, 103);
+  assert.equal(gimnasio.at(-1).fecha, '2028-02-24');
+  assert.ok(gimnasio.every((e) => e.ini === '07:30'), 'on its own clock, summer and winter');
   assert.deepEqual(r.tareas, []);
   assert.deepEqual(lee(EDS_TAREAS).tareas.map((x) => [x.t, x.fecha, x.hora, x.hecha]), [
     ['Mandar la factura', '2027-03-05', '12:00', false],
