@@ -176,32 +176,41 @@
     const desde = F.instante(F.dia(ahora));
     const hasta = F.instante(F.sumaDias(F.dia(ahora), DIAS_VENTANA));
     const eventos = [], tareas = [];
-    let repetidos = 0;
+    let repetidos = 0, rotos = 0;
+    // A component whose values do not read (a date that is no date) stays out, and is counted.
+    const intenta = (trabajo) => { try { trabajo(); } catch (e) { rotos++; } };
     for (const cal of raices) {
       const todos = cal.getAllSubcomponents('vevent');
       const principales = new Map();
-      for (const c of todos) if (!c.hasProperty('recurrence-id')) principales.set(texto(c, 'uid'), new ICAL.Event(c));
+      for (const c of todos) {
+        if (!c.hasProperty('recurrence-id')) principales.set(texto(c, 'uid') || Symbol('sin UID'), new ICAL.Event(c));
+      }
       for (const c of todos) {
         if (!c.hasProperty('recurrence-id')) continue;
         const ev = principales.get(texto(c, 'uid'));
-        if (ev) ev.relateException(c);
-        else if (!cancelado(c)) eventos.push(soloUno(new ICAL.Event(c)));
+        intenta(() => {
+          if (ev) ev.relateException(c);
+          else if (!cancelado(c)) eventos.push(soloUno(new ICAL.Event(c)));
+        });
       }
       for (const ev of principales.values()) {
-        if (cancelado(ev.component) || !ev.startDate) continue;
-        if (ev.isRecurring()) {
-          repetidos++;
-          eventos.push(...repeticiones(ev, desde, hasta));
-        } else {
-          eventos.push(soloUno(ev));
-        }
+        intenta(() => {
+          if (cancelado(ev.component) || !ev.startDate) return;
+          if (ev.isRecurring()) {
+            const estas = repeticiones(ev, desde, hasta);
+            repetidos++;
+            eventos.push(...estas);
+          } else {
+            eventos.push(soloUno(ev));
+          }
+        });
       }
       for (const c of cal.getAllSubcomponents('vtodo')) {
         if (c.hasProperty('recurrence-id') || cancelado(c)) continue;
-        tareas.push(tarea(c, desde, ahora));
+        intenta(() => tareas.push(tarea(c, desde, ahora)));
       }
     }
-    return { eventos, tareas, repetidos };
+    return { eventos, tareas, repetidos, rotos };
   }
 
   function soloUno(ev) {
@@ -320,7 +329,8 @@
         : 'Ese calendario no tiene eventos ni tareas que importar.');
       return;
     }
-    const nota = leido.repetidos ? ' De lo que se repite, entran las fechas del próximo año.' : '';
+    let nota = leido.repetidos ? ' De lo que se repite, entran las fechas del próximo año.' : '';
+    if (leido.rotos) nota += ' ' + cuenta(leido.rotos, 'elemento no se puede leer y se queda fuera.', 'elementos no se pueden leer y se quedan fuera.');
     if (!(await O.pregunta('¿Importar ' + frase(n) + '?' + nota, 'Importar'))) return;
     let hecho = null;
     O.cambia((d) => { hecho = anade(d, leido, Date.now()); });

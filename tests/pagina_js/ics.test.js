@@ -118,11 +118,23 @@ test('lo que se repite tiene tope', async (t) => {
   });
 });
 
+test('lo que no se puede leer se queda fuera y se cuenta; lo demás entra', () => {
+  const bueno = vevento('SUMMARY:Bueno', 'DTSTART:20270302T080000Z').map((l) => l.replace('UID:x@', 'UID:bueno@'));
+  for (const malo of ['DTSTART:2027-99', 'DTSTART;VALUE=DATE:hola', 'DTEND:mañana', 'BEGIN:VALARM\r\nTRIGGER:pronto\r\nEND:VALARM']) {
+    const lineas = malo.startsWith('DTSTART') ? [malo] : ['DTSTART:20270302T080000Z', malo];
+    const r = lee(calendario(vevento('SUMMARY:Malo', ...lineas), bueno, ['BEGIN:VTODO', 'UID:t@p', 'DUE:nunca', 'SUMMARY:t', 'END:VTODO']));
+    assert.deepEqual([r.eventos.map((e) => e.t), r.tareas.length, r.rotos], [['Bueno'], 0, 2], malo);
+  }
+  // Two events without a UID are two events.
+  const sinUid = ['BEGIN:VEVENT', 'DTSTART:20270302T080000Z', 'SUMMARY:a', 'END:VEVENT', 'BEGIN:VEVENT', 'DTSTART:20270303T080000Z', 'SUMMARY:b', 'END:VEVENT'];
+  assert.deepEqual(lee(calendario(sinUid)).eventos.map((e) => e.t), ['a', 'b']);
+});
+
 test('lo que no es un calendario', () => {
   for (const t of ['', '{"rev": 3, "eventos": []}', 'hola', 'BEGIN:VCARD\r\nFN:Ana\r\nEND:VCARD\r\n', 'BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\n']) {
     assert.equal(O.ics.lee(t, AHORA), null, JSON.stringify(t));
   }
-  assert.deepEqual(lee(calendario()), { eventos: [], tareas: [], repetidos: 0 });
+  assert.deepEqual(lee(calendario()), { eventos: [], tareas: [], repetidos: 0, rotos: 0 });
 });
 
 test('importar añade sin repetir lo que ya estaba', () => {
@@ -264,6 +276,15 @@ test('los botones de Ajustes', async (t) => {
     await p.O.ics.importa();
     assert.deepEqual(p.preguntas, []);
     assert.equal(p.aviso(), 'Todo lo de ese calendario ya está en Orvesta.');
+  });
+
+  await t.test('la pregunta dice lo que se queda fuera', async () => {
+    const { p } = montaje({ json: calendario(vevento('SUMMARY:Bueno', 'DTSTART:20270302T080000Z'),
+      ['BEGIN:VTODO', 'UID:t@p', 'DUE:nunca', 'SUMMARY:t', 'END:VTODO']) });
+    await p.O.carga();
+    p.responde = false;
+    await p.O.ics.importa();
+    assert.deepEqual(p.preguntas.map((x) => x[0]), ['¿Importar 1 evento? 1 elemento no se puede leer y se queda fuera.']);
   });
 
   await t.test('sin el sí no cambia nada', async () => {
