@@ -117,10 +117,11 @@
     for (let pasos = 0, t; pasos < MAX_PASOS && salida.length < MAX_REPETICIONES && (t = it.next()); pasos++) {
       if (cuando(t) >= hasta) break;  // the rule goes in order of its own dates
       const o = ev.getOccurrenceDetails(t);
-      const inicio = cuando(o.startDate);
-      const acaba = o.endDate && !o.endDate.isDate ? instante(o.endDate, tzid) : inicio;
+      const zona = tzidDe(o.item.component, 'dtstart') || tzid;  // a moved one may name its own
+      const inicio = o.startDate.isDate ? F.instante(fechaDe(o.startDate)) : instante(o.startDate, zona);
+      const acaba = o.endDate && !o.endDate.isDate ? instante(o.endDate, zona) : inicio;
       if (inicio >= hasta || Math.max(inicio, acaba) < desde || cancelado(o.item.component)) continue;
-      salida.push(evento(o.item.component, o.startDate, o.endDate, tzid,
+      salida.push(evento(o.item.component, o.startDate, o.endDate, zona,
         ev.uid ? ev.uid + '/' + o.recurrenceId.toICALString() : ''));
     }
     return salida;

@@ -6,6 +6,7 @@ const test = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const path = require('node:path');
+const vm = require('node:vm');
 const { Anfitrion, pagina, hasta } = require('./entorno.js');
 
 const plano = (x) => JSON.parse(JSON.stringify(x));
@@ -159,6 +160,20 @@ test('importar añade sin repetir lo que ya estaba', () => {
   const sinUid = calendario(['BEGIN:VTODO', 'SUMMARY:Suelta', 'END:VTODO']);
   assert.equal(O.ics.anade(d, O.ics.lee(sinUid, AHORA), AHORA).tareas.length, 1);
   assert.equal(O.ics.anade(d, O.ics.lee(sinUid, AHORA), AHORA).tareas.length, 1);
+});
+
+test('lo importado conserva su UID al marcarse desde la bandeja', () => {
+  const d = O.vacio();
+  O.ics.anade(d, O.ics.lee(A_MANO, AHORA), AHORA);
+  const tarea = d.tareas.find((x) => x.uid === 'presupuesto@pruebas.invalid');
+  // The tray marks a task with the logic core on the stored text, apart from the page.
+  const nucleo = {};
+  vm.createContext(nucleo);
+  vm.runInContext(fs.readFileSync(path.join(__dirname, '..', '..', 'resources', 'nucleo.js'), 'utf8'), nucleo);
+  const despues = JSON.parse(nucleo.N.alterna(JSON.stringify(d), 'tarea', tarea.id, AHORA));
+  const marcada = despues.tareas.find((x) => x.id === tarea.id);
+  assert.deepEqual([marcada.hecha, marcada.uid], [true, 'presupuesto@pruebas.invalid']);
+  assert.deepEqual(despues.eventos.map((e) => e.uid), plano(d.eventos.map((e) => e.uid)));
 });
 
 test('exportar', async (t) => {
