@@ -282,7 +282,7 @@
         const ini = F.instante(e.fecha, e.ini);
         const fin = F.esHora(e.fin) && e.fin >= e.ini ? F.instante(e.fecha, e.fin) : ini;
         v.addPropertyWithValue('dtstart', utc(ini));
-        v.addPropertyWithValue('dtend', utc(fin));
+        if (fin > ini) v.addPropertyWithValue('dtend', utc(fin));  // an end must come after the start
         if (typeof e.aviso === 'number' && e.aviso >= 0) {
           const a = new ICAL.Component('valarm');
           a.addPropertyWithValue('action', 'DISPLAY');

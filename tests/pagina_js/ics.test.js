@@ -196,7 +196,8 @@ test('exportar', async (t) => {
     assert.match(texto, /^BEGIN:VCALENDAR\r\n/);
     assert.match(texto, /\r\nPRODID:-\/\/Orvesta\/\/Orvesta\/\/ES\r\n/);
     assert.match(texto, /\r\nVERSION:2\.0\r\n/);
-    assert.match(texto, /\r\nDTSTART:20270302T080000Z\r\n/);
+    assert.match(texto, /\r\nDTSTART:20270302T080000Z\r\nDTEND:20270302T123000Z\r\n/);
+    assert.match(texto, /\r\nDTSTART:20270401T080000Z\r\nEND:VEVENT\r\n/); // no end where it has none
     assert.match(texto, /\r\nDTSTART;VALUE=DATE:20270801\r\nDTEND;VALUE=DATE:20270802\r\n/);
     assert.match(texto, /\r\nDUE:20270305T171500Z\r\n/);
     assert.match(texto, /\r\nDUE;VALUE=DATE:20270420\r\n/);
