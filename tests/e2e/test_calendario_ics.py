@@ -76,12 +76,23 @@ class CalendarioIcs(ConPaneles):
         self.addCleanup(shutil.rmtree, carpeta, True)
         return super().arranca(*args, pagina=pagina_del_organizador(os.path.join(carpeta, "recursos")), **kw)
 
+    def pulsa(self, elemento):
+        """A real click in the middle of the element the script gives, as a user makes it."""
+        _, _, ancho, alto = self.escritorio.geometria(self.ventana)
+        x, y, dentro_x, dentro_y = self.orvesta.evalua(f"""
+            const el = await hasta(() => {elemento});
+            el.scrollIntoView({{block: 'center'}});
+            const r = el.getBoundingClientRect();
+            return [Math.round(r.x + r.width / 2), Math.round(r.y + r.height / 2), innerWidth, innerHeight];""")
+        # The window's invisible borders, alike on each side.
+        x += (ancho - dentro_x) // 2
+        y += (alto - dentro_y) // 2
+        self.escritorio.x("xdotool", "mousemove", "--window", self.ventana, str(x), str(y), "click", "1",
+                          comprueba=True)
+
     def pulsa_en_ajustes(self, texto):
-        self.orvesta.evalua(f"""
-            O.ir('ajustes');
-            await hasta(() => {boton(texto)});
-            {boton(texto)}.click();
-            return null;""")
+        self.orvesta.evalua("O.ir('ajustes'); return null;")
+        self.pulsa(boton(texto))
 
     def test_importa_el_de_otro_programa_y_exporta_uno_que_otros_leen(self):
         o = self.orvesta
@@ -99,8 +110,8 @@ class CalendarioIcs(ConPaneles):
         n = o.evalua(f"return O.ics.lee({json.dumps(texto)}, Date.now()).eventos.length")
         self.assertGreater(n, 3)
         self.assertEqual(pregunta, f"¿Importar {n} eventos? De lo que se repite, entran las fechas del próximo año.")
+        self.pulsa("document.querySelector('dialog.pregunta button.peligro')")
         r = o.evalua("""
-            document.querySelector('dialog.pregunta button.peligro').click();
             await hasta(() => document.getElementById('aviso').textContent.startsWith('Importado'));
             await hasta(() => !O.guardando());
             O.ir('agenda');
