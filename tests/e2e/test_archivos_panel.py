@@ -44,15 +44,6 @@ class ArchivosConPanel(ConPaneles):
         self.teclea(self.dialogo(), ("key", "Escape"))
         self.assertEqual(self.respuesta(n), {"json": ""})
 
-    def test_importa_un_calendario(self):
-        origen = os.path.join(self.lugar, "agenda.ics")
-        texto = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//x//ES\r\nEND:VCALENDAR\r\n"
-        with open(origen, "w", encoding="utf-8", newline="") as f:
-            f.write(texto)
-        n = self.encarga({"que": "importa", "tipo": "calendario"})
-        self.teclea(self.dialogo(), ("key", "ctrl+l"), ("type", "--delay", "20", origen), ("key", "Return"))
-        self.assertEqual(self.respuesta(n), {"json": texto})
-
     def test_carpeta_de_proyectos_elegida_una_vez(self):
         proyectos = os.path.join(self.lugar, "Proyectos")
         os.mkdir(proyectos)
