@@ -72,11 +72,16 @@ void ponOrdenesDeCopias(Despacho& despacho, Paneles& paneles, const fs::path& da
                  std::move(respuesta).responde({{"ok", true}});
                });
 
-  despacho.pon("importa", [&paneles, datos](const Json&, Respuesta respuesta) {
+  despacho.pon("importa", [&paneles, datos](const Json& cuerpo, Respuesta respuesta) {
     PedidoPanel pedido;
-    pedido.tipo = "application/json";
-    const fs::path copias = copiasDe(datos);
-    if (esCarpeta(copias.string())) pedido.inicio = copias;
+    if (campos::texto(cuerpo, "tipo") == "calendario") {
+      // A calendar comes from wherever the user keeps it: the backups hold data only.
+      pedido.tipo = "text/calendar";
+    } else {
+      pedido.tipo = "application/json";
+      const fs::path copias = copiasDe(datos);
+      if (esCarpeta(copias.string())) pedido.inicio = copias;
+    }
     auto r = std::make_shared<Respuesta>(std::move(respuesta));
     paneles.abre(pedido, [r](std::optional<fs::path> elegido) {
       std::move(*r).responde({{"json", elegido ? importado(*elegido) : std::string()}});

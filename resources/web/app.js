@@ -17,12 +17,30 @@
     }));
   }
 
+  // What has the focus in a view, as a way to find the same thing drawn again: a field by its
+  // draft's key, the title, else a control by its tag and its name (each control's name says
+  // what and which), when one alone has it.
+  const nombreDe = (el) => el.getAttribute('aria-label') || el.textContent;
+  function senas(el, raiz) {
+    if (!el || el === raiz || !raiz.contains(el)) return null;
+    if (el.dataset.campo) {
+      const selector = '[data-campo="' + CSS.escape(el.dataset.campo) + '"]';
+      return () => raiz.querySelector(selector);
+    }
+    if (el.tagName === 'H1') return () => raiz.querySelector('h1');
+    const etiqueta = el.tagName, nombre = nombreDe(el);
+    return () => {
+      const iguales = [...raiz.getElementsByTagName(etiqueta)].filter((x) => nombreDe(x) === nombre);
+      return iguales.length === 1 ? iguales[0] : null;
+    };
+  }
+
   // Draws the current view again. Whatever has the focus gets it back, caret and all.
   O.dibuja = function () {
     const raiz = document.getElementById('vista');
     const foco = document.activeElement;
-    const clave = foco && foco.dataset ? foco.dataset.campo : undefined;
-    const seleccion = clave && 'selectionStart' in foco ? [foco.selectionStart, foco.selectionEnd] : null;
+    const busca = senas(foco, raiz);
+    const seleccion = busca && foco.dataset.campo && 'selectionStart' in foco ? [foco.selectionStart, foco.selectionEnd] : null;
     // Reading the scroll lays the page out: not worth it before anything is drawn.
     const desplazamiento = raiz.firstChild ? raiz.scrollTop : 0;
     const v = O.vistas[actual];
@@ -30,8 +48,8 @@
     raiz.replaceChildren(contenido);
     raiz.dataset.vista = actual;
     if (desplazamiento) raiz.scrollTop = desplazamiento;
-    if (clave) {
-      const otro = raiz.querySelector('[data-campo="' + CSS.escape(clave) + '"]');
+    if (busca) {
+      const otro = busca();
       if (otro) {
         otro.focus({ preventScroll: true });
         if (seleccion) try { otro.setSelectionRange(seleccion[0], seleccion[1]); } catch (e) { /* not text */ }

@@ -32,8 +32,13 @@ window.O = window.O || {};
   };
 
   O.id = () => N.nuevoId(Date.now());
-  O.euros = (n) => (Math.round(n * 100) / 100).toLocaleString('es-ES',
-    { minimumFractionDigits: 0, maximumFractionDigits: 2 }) + ' €';
+  // Money as Spanish writes it: "1.200,50 €" (grouped from the thousands on, which the
+  // language's own rule leaves out for four digits).
+  const DINERO = new Intl.NumberFormat('es-ES', { style: 'currency', currency: 'EUR', useGrouping: 'always' });
+  O.euros = (n) => DINERO.format(Number.isFinite(+n) ? +n : 0);
+  // A day with its year, as a document dates itself: "25 de diciembre de 2026".
+  const FECHA_LARGA = new Intl.DateTimeFormat('es-ES', { day: 'numeric', month: 'long', year: 'numeric' });
+  O.fechaLarga = (ms) => FECHA_LARGA.format(new Date(ms));
 
   // A command of the bridge. Never throws: a command this host does not have yet, or no host at
   // all, comes back as {falta: true, error}, so each view can say so plainly.
@@ -62,18 +67,18 @@ window.O = window.O || {};
     temporizador = setTimeout(() => { caja.className = ''; }, tipo === 'error' ? 9000 : 4500);
   };
 
-  // A question answered inside the page (the window's own dialogs answer "no" at once).
+  // A question before something is deleted or replaced, answered inside the page (the window's
+  // own dialogs answer "no" at once). The safe answer has the focus: Enter or Escape keeps all.
   O.pregunta = function (texto, si, no = 'Cancelar') {
     return new Promise((resuelve) => {
-      const d = O.h('dialog.pregunta',
+      const seguro = O.h('button', { type: 'button', onclick: () => d.close('no') }, no);
+      const d = O.h('dialog.pregunta', { 'aria-label': texto },
         O.h('p', texto),
-        O.h('div.botones',
-          O.h('button', { type: 'button', onclick: () => d.close('no') }, no),
-          O.h('button.primario', { type: 'button', onclick: () => d.close('si') }, si)));
+        O.h('div.botones', seguro, O.h('button.peligro', { type: 'button', onclick: () => d.close('si') }, si)));
       d.addEventListener('close', () => { d.remove(); resuelve(d.returnValue === 'si'); });
       document.body.append(d);
       d.showModal();
-      d.querySelector('.primario').focus();
+      seguro.focus();
     });
   };
 
@@ -88,6 +93,25 @@ window.O = window.O || {};
     return el;
   };
   O.olvida = (clave) => O.borradores.delete(clave);
+
+  // Adds what a field holds: `anade` gets the text, trimmed, and answers false when it added
+  // nothing. The draft goes first, since the change redraws the view at once and a draft still
+  // kept would come back in the new field; then the view's new field, empty, takes the focus.
+  O.anadeDesde = function (campo, anade) {
+    const clave = campo.dataset.campo;
+    const texto = campo.value;
+    if (!texto.trim()) return false;
+    O.olvida(clave);
+    campo.value = '';
+    if (anade(texto.trim()) === false) {
+      O.borradores.set(clave, texto);
+      campo.value = texto;
+      return false;
+    }
+    const nuevo = document.querySelector('[data-campo="' + CSS.escape(clave) + '"]') || campo;
+    nuevo.focus();
+    return true;
+  };
 
   // The event kinds, as the tray knows them, with the names the user sees.
   O.TIPOS = [['estrella', 'General'], ['rodaje', 'Rodaje'], ['sesion', 'Sesión de fotos'],

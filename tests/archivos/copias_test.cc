@@ -256,6 +256,34 @@ TEST_F(Copias, ImportaEmpiezaEnLasCopiasSiLasHay) {
   responde(std::nullopt);
 }
 
+// A calendar is picked as a calendar, from the platform's default place; any other "tipo" is
+// the data file as before.
+TEST_F(Copias, ImportaUnCalendario) {
+  fs::create_directories(copias());
+  struct Caso {
+    Json cuerpo;
+    std::string tipo;
+    bool enCopias;
+  } casos[] = {
+      {{{"que", "importa"}, {"tipo", "calendario"}}, "text/calendar", false},
+      {{{"que", "importa"}, {"tipo", "otro"}}, "application/json", true},
+      {{{"que", "importa"}, {"tipo", 3}}, "application/json", true},
+  };
+  for (const auto& c : casos) {
+    abre(c.cuerpo);
+    EXPECT_EQ(paneles.abiertos.front().pedido.tipo, c.tipo) << c.cuerpo;
+    EXPECT_EQ(paneles.abiertos.front().pedido.inicio == copias(), c.enCopias) << c.cuerpo;
+    responde(std::nullopt);
+  }
+  fs::create_directory(fuera());
+  const std::string ics = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nEND:VCALENDAR\r\n";
+  prueba::escribeArchivo(fuera() / "agenda.ics", ics);
+  abre({{"que", "importa"}, {"tipo", "calendario"}});
+  EXPECT_EQ(responde(fuera() / "agenda.ics"), valor({{"json", ics}}));
+  abre({{"que", "importa"}, {"tipo", "calendario"}});
+  EXPECT_EQ(responde(std::nullopt), valor({{"json", ""}}));
+}
+
 TEST_F(Copias, ImportaLoQueSeElige) {
   fs::create_directory(fuera());
   const fs::path f = fuera();

@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include "bridge/copias_ordenes.h"
 #include "platform/glib/gobjeto.h"
+#include "tests/archivos/comun.h"
 #include "tests/comun/carpeta_temporal.h"
 
 // GTK's own chooser (no portal), in this process: the test looks at the dialog it shows and
@@ -139,6 +141,41 @@ TEST_F(PanelesReales, AbrirSoloJsonYSolaSiLaVentanaEstaOculta) {
   gtk_window_close(GTK_WINDOW(d));  // as the window manager closes it
   gira([&] { return !respuestas.empty(); });
   EXPECT_EQ(respuestas, Respuestas{std::nullopt});
+}
+
+// "importa" asking for a calendar, in the real chooser: calendars pass its filter, data files
+// do not, and the chosen one comes back as text.
+TEST_F(PanelesReales, ImportarUnCalendario) {
+  Despacho despacho;
+  ponOrdenesDeCopias(despacho, *paneles, tmp.ruta() / "datos");
+  fs::create_directories(tmp.ruta() / "datos" / "copias");
+  const std::string ics = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nEND:VCALENDAR\r\n";
+  prueba::escribeArchivo(tmp.ruta() / "agenda.ics", ics);
+  prueba::Buzon buzon;
+  buzon.envia(despacho, {{"que", "importa"}, {"tipo", "calendario"}});
+  GtkFileChooserDialog* d = espera();
+  ASSERT_TRUE(d);
+  GtkFileFilter* f = gtk_file_chooser_get_filter(GTK_FILE_CHOOSER(d));
+  ASSERT_TRUE(f);
+  auto pasa = [f](const char* nombre, const char* tipo) {
+    GtkFileFilterInfo info{};
+    info.contains = GtkFileFilterFlags(GTK_FILE_FILTER_DISPLAY_NAME | GTK_FILE_FILTER_MIME_TYPE);
+    info.display_name = nombre;
+    info.mime_type = tipo;
+    return gtk_file_filter_filter(f, &info);
+  };
+  EXPECT_TRUE(pasa("agenda.ics", "text/calendar"));
+  EXPECT_FALSE(pasa("datos.json", "application/json"));
+  ASSERT_TRUE(
+      gtk_file_chooser_select_filename(GTK_FILE_CHOOSER(d), (tmp.ruta() / "agenda.ics").c_str()));
+  gira([&] {
+    Propio<char> elegido(gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(d)));
+    return elegido && tmp.ruta() / "agenda.ics" == elegido.get();
+  });
+  gtk_dialog_response(GTK_DIALOG(d), GTK_RESPONSE_ACCEPT);
+  gira([&] { return buzon.size() > 0; });
+  ASSERT_EQ(buzon.size(), 1u);
+  EXPECT_EQ(buzon[0], prueba::valor({{"json", ics}}));
 }
 
 TEST_F(PanelesReales, LosQueQuedanAbiertosSeContestanUnaVez) {

@@ -5,11 +5,13 @@ and runs the test's scripts (Orvesta.evalua), as the test page does, while every
 stays the organizer's own.
 """
 
+import json
 import os
 import shutil
 import tempfile
+import unittest
 
-from escritorio import AQUI, ConEscritorio
+from escritorio import AQUI, ConEscritorio, Escritorio, Orvesta, espera
 
 RECURSOS = os.path.join(AQUI, "..", "..", "resources")
 
@@ -81,3 +83,69 @@ class ConOrganizador(ConEscritorio):
         self.addCleanup(shutil.rmtree, carpeta, True)
         return self.arranca(*args, pagina=pagina_del_organizador(os.path.join(carpeta, "recursos")),
                             **kw)
+
+
+class UnOrganizador(unittest.TestCase):
+    """One run of the organizer for a whole class of tests, each starting from empty data.
+
+    Starting the program takes seconds; the page's own behaviour does not need a fresh one per
+    test. `limpia` (run before each test) closes any question, forgets the drafts and replaces
+    the document with an empty one, stored.
+    """
+
+    ANCHO, ALTO = 1600, 1000
+    ENTORNO = None
+
+    @classmethod
+    def setUpClass(cls):
+        cls.escritorio = Escritorio(cls.ANCHO, cls.ALTO).__enter__()
+        cls.addClassCleanup(cls.escritorio.__exit__)
+        carpeta = tempfile.mkdtemp(prefix="orvesta-organizador-")
+        cls.addClassCleanup(shutil.rmtree, carpeta, True)
+        pagina = pagina_del_organizador(os.path.join(carpeta, "recursos"))
+        cls.o = Orvesta(cls.escritorio, pagina=pagina, entorno=cls.ENTORNO).__enter__()
+        cls.addClassCleanup(cls.o.__exit__)
+        cls.o.espera_carga()
+        cls.ventana = espera(cls.escritorio.ventanas_visibles, que="la ventana")[0]
+        # Where the page starts inside the X window: the window's invisible borders, alike on
+        # each side.
+        _, _, ancho, alto = cls.escritorio.geometria(cls.ventana)
+        dentro = cls.o.evalua("return [innerWidth, innerHeight]")
+        cls.borde = ((ancho - dentro[0]) // 2, (alto - dentro[1]) // 2)
+
+    def setUp(self):
+        self.limpia()
+
+    def limpia(self):
+        self.o.evalua("""
+            for (const d of document.querySelectorAll('dialog')) d.close();
+            O.borradores.clear();
+            document.getElementById('aviso').textContent = '';
+            O.sustituye(O.vacio());
+            O.ir('hoy', false);
+            await hasta(() => !O.guardando());""")
+
+    def enfoca(self):
+        """The window with the keyboard's focus, and the page knowing it."""
+        self.escritorio.x("xdotool", "windowfocus", "--sync", self.ventana, comprueba=True)
+        self.o.evalua("await hasta(() => document.hasFocus()); return null;")
+
+    def teclas(self, *nombres):
+        """Real keys, typed into the window as a user would (xdotool key names)."""
+        self.enfoca()
+        self.escritorio.x("xdotool", "key", "--clearmodifiers", "--delay", "40", *nombres,
+                          comprueba=True)
+
+    def escribe(self, texto):
+        self.enfoca()
+        self.escritorio.x("xdotool", "type", "--delay", "30", texto, comprueba=True)
+
+    def pulsa(self, selector):
+        """A real click in the middle of the element the CSS selector finds in the page."""
+        x, y = self.o.evalua("""
+            const el = document.querySelector(%s);
+            el.scrollIntoView({block: 'center'});
+            const r = el.getBoundingClientRect();
+            return [Math.round(r.x + r.width / 2), Math.round(r.y + r.height / 2)];""" % json.dumps(selector))
+        self.escritorio.x("xdotool", "mousemove", "--window", self.ventana, str(x + self.borde[0]),
+                          str(y + self.borde[1]), "click", "1", comprueba=True)

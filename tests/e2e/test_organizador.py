@@ -225,7 +225,7 @@ class Pagina(ConOrganizador):
         self.assertIn("Casa &lt;nueva&gt; · A &amp; B", html)
         self.assertIn("&lt;script&gt;x()&lt;/script&gt;", html)
         self.assertNotIn("<script>", html)
-        self.assertIn("1200,5 €", html)
+        self.assertIn("1.200,50\u00a0€", html)
 
     def test_un_destino_que_no_es_una_vista_lleva_a_hoy(self):
         o = self.organizador()

@@ -16,6 +16,7 @@ class Anfitrion {
     this.retener = false;
     this.aviso = '';
     this.sinOrdenes = new Set();
+    this.ordenes = {};    // other commands: name -> function of the body giving the reply
   }
   rev(texto) {
     try { const d = JSON.parse(texto); return Number.isInteger(d.rev) ? d.rev : null; } catch (e) { return null; }
@@ -24,6 +25,7 @@ class Anfitrion {
     cuerpo = JSON.parse(JSON.stringify(cuerpo));
     this.mensajes.push(cuerpo);
     if (this.sinOrdenes.has(cuerpo.que)) throw new Error('no existe ' + cuerpo.que);
+    if (Object.hasOwn(this.ordenes, cuerpo.que)) return this.ordenes[cuerpo.que](cuerpo);
     if (cuerpo.que === 'carga') return this.aviso ? { json: this.archivo, aviso: this.aviso } : { json: this.archivo };
     if (cuerpo.que !== 'guarda') throw new Error('no existe ' + cuerpo.que);
     if (this.retener) await new Promise((r) => this.retenidas.push(r));
@@ -38,8 +40,10 @@ class Anfitrion {
   suelta() { this.retener = false; this.retenidas.splice(0).forEach((r) => r()); }
 }
 
-// A fresh page: the logic core, the common helpers and the data module, on this host.
-function pagina(anfitrion) {
+// A fresh page: the logic core, the common helpers and the data module, on this host, and
+// the views named in `vistas` ('chat' for vistas/chat.js, or a file of the page such as 'ics.js'),
+// which only define things as they load.
+function pagina(anfitrion, vistas = []) {
   const cajas = {};
   const documento = {
     getElementById: (id) => (cajas[id] = cajas[id] || { id, textContent: '', className: '' }),
@@ -51,7 +55,7 @@ function pagina(anfitrion) {
   contexto.window = contexto;
   if (anfitrion) contexto.webkit = { messageHandlers: { tovel: anfitrion } };
   vm.createContext(contexto);
-  for (const f of ['nucleo.js', 'comun.js', 'datos.js']) {
+  for (const f of ['nucleo.js', 'comun.js', 'datos.js', ...vistas.map((v) => (v.endsWith('.js') ? v : 'vistas/' + v + '.js'))]) {
     vm.runInContext(fs.readFileSync(path.join(WEB, f), 'utf8'), contexto, { filename: f });
   }
   contexto.O.ESPERA = 5;

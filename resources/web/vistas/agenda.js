@@ -19,17 +19,20 @@
     aviso.value = '15';
     return h('form.tarjeta', { onsubmit: (e) => {
       e.preventDefault();
-      const titulo = t.value.trim();
-      if (!titulo || !F.esFecha(fecha.value)) { O.aviso('Falta el título o el día.'); return; }
-      const evento = { id: O.id(), t: titulo, fecha: fecha.value, tipo: tipo.value, lugar: lugar.value.trim() };
-      if (todoDia.checked) evento.todoDia = true;
-      else {
-        evento.ini = ini.value || '00:00';
-        evento.fin = fin.value && fin.value >= evento.ini ? fin.value : evento.ini;
-      }
-      if (aviso.value !== '' && !todoDia.checked) evento.aviso = +aviso.value;
-      O.cambia((d) => d.eventos.push(evento));
-      t.value = ''; lugar.value = ''; O.olvida('agenda-t'); O.olvida('agenda-lugar');
+      if (!t.value.trim() || !F.esFecha(fecha.value)) { O.aviso('Falta el título o el día.'); return; }
+      const donde = lugar.value.trim();
+      O.olvida('agenda-lugar');
+      lugar.value = '';
+      O.anadeDesde(t, (titulo) => {
+        const evento = { id: O.id(), t: titulo, fecha: fecha.value, tipo: tipo.value, lugar: donde };
+        if (todoDia.checked) evento.todoDia = true;
+        else {
+          evento.ini = ini.value || '00:00';
+          evento.fin = fin.value && fin.value >= evento.ini ? fin.value : evento.ini;
+        }
+        if (aviso.value !== '' && !todoDia.checked) evento.aviso = +aviso.value;
+        O.cambia((d) => d.eventos.push(evento));
+      });
       O.aviso('Evento añadido');
     } },
     h('h2', 'Nuevo evento'),

@@ -119,6 +119,8 @@
         O.seccion('Tus datos', h('div.fila',
           h('button', { type: 'button', onclick: exporta }, 'Exportar…'),
           h('button', { type: 'button', onclick: importa }, 'Importar…'),
+          h('button', { type: 'button', onclick: O.ics.exporta }, 'Exportar .ics…'),
+          h('button', { type: 'button', onclick: O.ics.importa }, 'Importar .ics…'),
           h('button.peligro', { type: 'button', onclick: deCero }, 'Empezar de cero…'))),
         O.seccion('Versión', h('div.fila',
           h('span', e.version ? 'Orvesta ' + e.version : 'Orvesta'),

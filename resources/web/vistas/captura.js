@@ -22,7 +22,7 @@
         h('p.sub', 'Ctrl+Alt+N desde cualquier sitio, o un enlace orvesta://apunta?texto=…'),
         h('form.fila.tarjeta', { onsubmit: (e) => {
           e.preventDefault();
-          if (O.apunta(campo.value)) { campo.value = ''; O.olvida('captura-t'); }
+          O.anadeDesde(campo, O.apunta);
         } }, campo, h('button.primario', 'Apuntar')),
         O.seccion('Apuntado · ' + capturas.length, capturas.length ? h('ul.lista', { id: 'capturas' }, capturas.map((c) => h('li',
           h('span.crece.texto', c.t),

@@ -7,7 +7,7 @@
   const SISTEMA = 'Eres el asistente de Orvesta, un organizador personal. Responde en español, breve y claro.';
   let conectadas = null; // providers with a key, from "estado"
   let modelos = {};      // provider -> list of model ids, once asked
-  let esperando = false;
+  let enCamino = null;   // the message on its way, until its answer is in
 
   O.iasConectadas = async function (otra = false) {
     if (conectadas && !otra) return conectadas;
@@ -51,32 +51,65 @@
     return modelos[ia];
   }
 
-  async function envia(texto) {
+  const redibuja = () => { if (O.dibuja && O.cargado) O.dibuja(); };
+
+  // Sends a message; true once it and its answer are in the conversation. Until then the
+  // message is only on its way (shown, not stored), so a failure leaves the conversation as it
+  // was, with the error after it, and the text where the user wrote it.
+  O.enviaChat = async function (texto) {
+    if (enCamino) return false;
     const chat = O.datos.chat;
-    if (!chat.ia) { O.aviso('Elige una IA primero.'); return; }
+    if (!chat.ia) { O.aviso('Elige una IA primero.'); return false; }
     if (!chat.modelo) {
       const lista = await pideModelos(chat.ia);
-      if (!lista.length) return;
+      if (!lista.length) return false;
       O.cambia((d) => { d.chat.modelo = lista[0]; });
     }
-    O.cambia((d) => d.chat.mensajes.push({ rol: 'usuario', texto, ms: Date.now() }));
-    esperando = true; O.dibuja();
-    const ia = chat.ia;
-    const r = await O.pide({ que: 'ia', ia, cuerpo: JSON.stringify(cuerpo(ia, O.datos.chat.modelo, O.datos.chat.mensajes.filter((m) => m.rol !== 'error').slice(-20))) });
-    esperando = false;
-    let texto2 = null, error = r.error || '';
+    const ia = O.datos.chat.ia;
+    const mio = { rol: 'usuario', texto, ms: Date.now() };
+    const historia = O.datos.chat.mensajes.filter((m) => m && m.rol !== 'error').slice(-19).concat([mio]);
+    enCamino = mio;
+    redibuja();
+    let r;
+    try {
+      r = await O.pide({ que: 'ia', ia, cuerpo: JSON.stringify(cuerpo(ia, O.datos.chat.modelo, historia)) });
+    } finally {
+      enCamino = null;
+    }
+    let suyo = null, error = r.error || '';
     if (!error) {
       let j = {};
       try { j = JSON.parse(r.json || '{}'); } catch (e) { j = {}; }
-      if (r.estado === 200) texto2 = respuesta(ia, j);
-      if (!texto2) {
-        const detalle = j.error && (j.error.message || j.error);
-        error = nombreIa(ia) + ' ha respondido ' + r.estado + (detalle ? ': ' + detalle : '');
-      }
+      if (r.estado === 200) suyo = respuesta(ia, j);
+      if (!suyo) error = O.errorDeIa(ia, r.estado, j);
     }
-    // The document may have been replaced while the answer was on its way.
-    O.cambia((d) => d.chat.mensajes.push(texto2 ? { rol: 'ia', texto: texto2, ms: Date.now(), ia } : { rol: 'error', texto: error, ms: Date.now() }));
-  }
+    // The document may have been replaced while the answer was on its way: it goes into the
+    // one there is now.
+    if (suyo) O.cambia((d) => d.chat.mensajes.push(mio, { rol: 'ia', texto: suyo, ms: Date.now(), ia }));
+    else O.cambia((d) => d.chat.mensajes.push({ rol: 'error', texto: error, ms: Date.now() }));
+    return !!suyo;
+  };
+  O.chatOcupado = () => enCamino !== null;
+
+  // A provider's answer that holds no reply, in words, with its code and what it said.
+  O.errorDeIa = function (ia, estado, j) {
+    const n = nombreIa(ia);
+    const e = j && j.error;
+    const detalle = String((e && (e.message || (typeof e === 'string' ? e : ''))) || (j && j.message) || '').slice(0, 300);
+    let texto;
+    if (estado === 200) texto = n + ' no ha dado ninguna respuesta';
+    else if (estado === 400) texto = n + ' no ha entendido la petición (400)';
+    else if (estado === 401) texto = 'La clave no vale (401)';
+    else if (estado === 403) texto = 'Esa clave no tiene permiso para esto en ' + n + ' (403)';
+    else if (estado === 404) texto = 'Ese modelo no existe en ' + n + ' (404)';
+    else if (estado === 408 || estado === 504) texto = n + ' ha tardado demasiado en responder (' + estado + ')';
+    else if (estado === 413) texto = 'La conversación es demasiado larga para ' + n + ' (413)';
+    else if (estado === 429) texto = 'Demasiadas peticiones; vuelve a intentarlo en un momento (429)';
+    else if (estado >= 500 && estado < 600) texto = n + ' tiene problemas ahora mismo; vuelve a intentarlo más tarde (' + estado + ')';
+    else if (estado >= 300 && estado < 400) texto = n + ' ha respondido con una redirección (' + estado + ')';
+    else texto = n + ' no ha podido responder (' + estado + ')';
+    return detalle ? texto + '\n' + detalle : texto;
+  };
 
   O.vistas.chat = {
     titulo: 'Chat', icono: '✉',
@@ -94,12 +127,16 @@
         modelo.dataset.lleno = '1';
         modelo.replaceChildren(...lista.map((m) => h('option', { value: m, selected: m === chat.modelo }, m)));
       });
-      const manda = () => {
+      // The text stays in the box until its answer is in; a failed send leaves it there.
+      const manda = async () => {
         const t = campo.value.trim();
-        if (!t || esperando) return;
-        campo.value = ''; O.olvida('chat-t');
-        envia(t);
+        if (!t || enCamino) return;
+        if (!(await O.enviaChat(t))) return;
+        if ((O.borradores.get('chat-t') || '').trim() === t) O.olvida('chat-t');
+        const ahora = document.querySelector('[data-campo="chat-t"]');
+        if (ahora && ahora.value.trim() === t) ahora.value = '';
       };
+      campo.readOnly = !!enCamino;
       campo.addEventListener('keydown', (e) => { if (e.key === 'Enter' && (e.ctrlKey || e.metaKey)) { e.preventDefault(); manda(); } });
       const pista = O.h('p.suave');
       O.iasConectadas().then((ias) => {
@@ -114,7 +151,7 @@
         pista,
         h('div.mensajes', { 'aria-live': 'polite' }, chat.mensajes.map((m) =>
           h('div', { className: 'mensaje ' + (m.rol === 'usuario' ? 'usuario' : m.rol === 'error' ? 'error' : '') }, m.texto)),
-          esperando ? h('div.mensaje.suave', 'Pensando…') : null),
+          enCamino ? [h('div.mensaje.usuario.en-camino', enCamino.texto), h('div.mensaje.suave', 'Pensando…')] : null),
         h('div.tarjeta', campo, h('div.fila', h('button.primario', { type: 'button', onclick: manda }, 'Enviar'))));
     },
   };

@@ -39,7 +39,7 @@
       !r.tareas.length ? O.vacia('Nada pendiente para hoy.') : null,
       h('form.fila', { onsubmit: (e) => {
         e.preventDefault();
-        if (O.nuevaTarea(nueva.value, F.dia(Date.now()))) { nueva.value = ''; O.olvida('hoy-tarea'); }
+        O.anadeDesde(nueva, (t) => O.nuevaTarea(t, F.dia(Date.now())));
       } }, nueva, h('button', 'Añadir')));
   }
 
@@ -59,10 +59,7 @@
       }, O.icono(x.icono) + ' ' + x.t + (x.racha ? ' · ' + x.racha + ' ★' : '')))) : O.vacia('Sin hábitos todavía.'),
       h('form.fila', { onsubmit: (e) => {
         e.preventDefault();
-        const t = nuevo.value.trim();
-        if (!t) return;
-        O.cambia((d) => d.habitos.push({ id: O.id(), t, icono: 'estrella', hechos: [] }));
-        nuevo.value = ''; O.olvida('hoy-habito');
+        O.anadeDesde(nuevo, (t) => O.cambia((d) => d.habitos.push({ id: O.id(), t, icono: 'estrella', hechos: [] })));
       } }, nuevo, h('button', 'Añadir')));
   }
 

@@ -15,9 +15,9 @@
   function presupuestoHtml(p) {
     const lineas = (p.presupuesto && p.presupuesto.lineas) || [];
     const total = lineas.reduce((n, l) => n + (+l.importe || 0), 0);
-    const hoy = F.diaLargo(Date.now());
+    const hoy = O.fechaLarga(Date.now());
     return '<!doctype html><html lang="es"><head><meta charset="utf-8"><style>' +
-      '@font-face{font-family:"Urbanist";src:url(FUENTE) format("woff2");font-weight:100 900}' +
+      '@font-face{font-family:"Urbanist";src:url(FUENTE) format("woff2");font-weight:400}' +
       'html,body{margin:0;background:#fff;color:#16171a}' +
       'body{width:794px;padding:64px 72px;box-sizing:border-box;font:15px/1.5 "Urbanist",sans-serif}' +
       'h1{font-size:34px;margin:0 0 4px}p.sub{color:#5d616b;margin:0 0 36px}' +
@@ -26,7 +26,7 @@
       '</style></head><body>' +
       '<h1>Presupuesto</h1><p class="sub">' + esc(p.nombre) + (p.cliente ? ' · ' + esc(p.cliente) : '') + ' · ' + esc(hoy) + '</p>' +
       '<table>' + lineas.map((l) => '<tr><td>' + esc(l.t || '') + '</td><td class="n">' + esc(O.euros(+l.importe || 0)) + '</td></tr>').join('') +
-      '<tr class="total"><td>Total</td><td class="n">' + esc(O.euros(total)) + '</td></tr></table>' +
+      '<tr class="total"><td><strong>Total</strong></td><td class="n"><strong>' + esc(O.euros(total)) + '</strong></td></tr></table>' +
       (p.notas ? '<p style="margin-top:32px;white-space:pre-wrap">' + esc(p.notas) + '</p>' : '') +
       '</body></html>';
   }
@@ -77,10 +77,7 @@
           : O.vacia('Sin entregas.'),
         h('form.fila', { onsubmit: (ev) => {
           ev.preventDefault();
-          const t = entrega.value.trim();
-          if (!t) return;
-          O.cambia(() => p.entregas.push({ id: O.id(), t, fecha: fecha.value, avance: 0 }));
-          entrega.value = ''; O.olvida('entrega-' + p.id);
+          O.anadeDesde(entrega, (t) => O.cambia(() => p.entregas.push({ id: O.id(), t, fecha: fecha.value, avance: 0 })));
         } }, entrega, fecha, h('button', 'Añadir'))),
       O.seccion('Presupuesto',
         h('table.presupuesto', h('tbody', p.presupuesto.lineas.map((l) => h('tr',
@@ -113,9 +110,7 @@
         : O.vacia('Nada por cobrar.'),
       h('form.fila', { onsubmit: (e) => {
         e.preventDefault();
-        if (!t.value.trim()) return;
-        O.cambia(() => m.cobros.push({ id: O.id(), t: t.value.trim(), importe: +importe.value || 0, cobrado: false }));
-        t.value = ''; importe.value = ''; O.olvida('cobro-t');
+        O.anadeDesde(t, (texto) => O.cambia(() => m.cobros.push({ id: O.id(), t: texto, importe: +importe.value || 0, cobrado: false })));
       } }, t, importe, h('button', 'Añadir')));
   }
 
@@ -138,12 +133,11 @@
           h('div.lado',
             h('form.fila', { onsubmit: (e) => {
               e.preventDefault();
-              const n = nuevo.value.trim();
-              if (!n) return;
-              const p = { id: O.id(), nombre: n, cliente: '', ruta: '', entregas: [], presupuesto: { lineas: [] } };
-              elegido = p.id;
-              O.cambia((d) => d.proyectos.push(p));
-              nuevo.value = ''; O.olvida('proyecto-nuevo');
+              O.anadeDesde(nuevo, (n) => {
+                const p = { id: O.id(), nombre: n, cliente: '', ruta: '', entregas: [], presupuesto: { lineas: [] } };
+                elegido = p.id;
+                O.cambia((d) => d.proyectos.push(p));
+              });
             } }, nuevo, h('button', 'Crear')),
             h('ul.lista', { role: 'listbox', 'aria-label': 'Proyectos' }, proyectos.map((p) => h('li', {
               role: 'option', tabIndex: 0, 'aria-selected': String(p === actual),

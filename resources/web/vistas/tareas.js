@@ -124,7 +124,7 @@
         h('p.sub', pendientes + (pendientes === 1 ? ' pendiente' : ' pendientes')),
         h('form.fila.tarjeta', { onsubmit: (e) => {
           e.preventDefault();
-          if (O.nuevaTarea(texto.value, fecha.value, hora.value)) { texto.value = ''; O.olvida('tareas-nueva'); }
+          O.anadeDesde(texto, (t) => O.nuevaTarea(t, fecha.value, hora.value));
         } }, texto, fecha, hora, h('button.primario', 'Añadir')),
         secciones.length ? secciones : O.vacia('No hay tareas pendientes.'),
         pendientes > cuantas ? h('button', { type: 'button', onclick: () => { cuantas += TANDA * 5; O.dibuja(); } },

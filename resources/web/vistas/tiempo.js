@@ -49,7 +49,7 @@
           : null,
         h('form.fila.tarjeta', { onsubmit: (e) => {
           e.preventDefault();
-          if (O.empiezaCrono(nombre.value)) { nombre.value = ''; O.olvida('tiempo-t'); }
+          O.anadeDesde(nombre, O.empiezaCrono);
         } }, nombre, h('button.primario', c ? 'Cambiar a esto' : 'Empezar')),
         nombres.length ? h('div.fila', h('span.suave', 'Otra vez:'), nombres.map((n) =>
           h('button.mini', { type: 'button', onclick: () => O.empiezaCrono(n) }, n))) : null,

@@ -1,0 +1,66 @@
+"""The chat view in the real program: what happens to a message that cannot go."""
+
+import unittest
+
+from organizador import UnOrganizador
+
+
+class Mensaje(UnOrganizador):
+    def escribe_en_el_chat(self, ia, modelo, texto):
+        r = self.o.evalua("""
+            O.cambia((d) => { d.chat.ia = %r; d.chat.modelo = %r; });
+            await hasta(() => !O.guardando());
+            O.ir('chat');
+            const campo = document.querySelector('[data-campo="chat-t"]');
+            campo.focus();
+            return document.activeElement === campo;""" % (ia, modelo))
+        self.assertTrue(r)
+        self.escribe(texto)
+        self.teclas("ctrl+Return")
+
+    def setUp(self):
+        super().setUp()
+        self.o.evalua("""window.pensando = () => [...document.querySelectorAll('.mensaje')]
+                           .some((m) => m.textContent === 'Pensando…');""")
+
+    def caja(self):
+        return self.o.evalua("""
+            await espera(200);
+            return document.querySelector('[data-campo="chat-t"]').value;""")
+
+    def test_sin_ia_elegida_el_texto_se_queda(self):
+        self.escribe_en_el_chat("", "", "Hola")
+        r = self.o.evalua("""
+            await hasta(() => document.getElementById('aviso').textContent);
+            return [document.getElementById('aviso').textContent, O.datos.chat.mensajes.length];""")
+        self.assertEqual(r, ["Elige una IA primero.", 0])
+        self.assertEqual(self.caja(), "Hola")
+
+    def test_sin_clave_el_texto_se_queda_y_el_error_se_ve(self):
+        # No keyring on this bus: the host answers that it has no key for Claude.
+        self.escribe_en_el_chat("claude", "claude-modelo", "¿Qué tengo hoy?")
+        r = self.o.evalua("""
+            await hasta(() => O.datos.chat.mensajes.length && !pensando());
+            return O.datos.chat.mensajes.map((m) => m.rol);""")
+        self.assertEqual(r, ["error"])
+        self.assertEqual(self.caja(), "¿Qué tengo hoy?")
+        # Sent again, the conversation holds no copy of it either.
+        self.teclas("ctrl+Return")
+        r = self.o.evalua("""
+            await hasta(() => O.datos.chat.mensajes.length === 2 && !pensando());
+            return O.datos.chat.mensajes.map((m) => m.rol);""")
+        self.assertEqual(r, ["error", "error"])
+        self.assertEqual(self.caja(), "¿Qué tengo hoy?")
+
+    def test_sin_modelos_que_elegir_el_texto_se_queda(self):
+        self.escribe_en_el_chat("claude", "", "Hola")
+        r = self.o.evalua("""
+            await hasta(() => document.getElementById('aviso').textContent);
+            await espera(200);
+            return [O.datos.chat.modelo, O.datos.chat.mensajes.length];""")
+        self.assertEqual(r, ["", 0])
+        self.assertEqual(self.caja(), "Hola")
+
+
+if __name__ == "__main__":
+    unittest.main()
