@@ -11,9 +11,9 @@
       const v = O.vistas[nombre];
       return O.h('button', {
         type: 'button', id: 'ir-' + nombre, title: v.titulo + ' (Alt+' + (i + 1) + ')',
-        'aria-current': nombre === actual ? 'page' : null,
+        'aria-current': nombre === actual ? 'page' : null, 'aria-keyshortcuts': 'Alt+' + (i + 1),
         onclick: () => O.ir(nombre),
-      }, O.h('span.icono', v.icono), O.h('span.nombre', v.titulo));
+      }, O.h('span.icono', { 'aria-hidden': 'true' }, v.icono), O.h('span.nombre', v.titulo));
     }));
   }
 

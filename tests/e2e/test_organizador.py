@@ -111,10 +111,9 @@ class PaginaYBandeja(ConBandeja):
             O.borradores.set('agenda-t', 'Reunión con Ana');
             O.dibuja();
             const f = document.querySelector('#vista form');
-            f.querySelector('input[type=date]').value = N.fechas.dia(+ini);
-            const horas = f.querySelectorAll('input[type=time]');
-            horas[0].value = dos(ini.getHours()) + ':' + dos(ini.getMinutes());
-            horas[1].value = horas[0].value;
+            f.querySelector('[aria-label="Día: evento nuevo"]').value = N.fechas.dia(+ini);
+            f.querySelector('[aria-label="Empieza: evento nuevo"]').value = dos(ini.getHours()) + ':' + dos(ini.getMinutes());
+            f.querySelector('[aria-label="Acaba: evento nuevo"]').value = dos(ini.getHours()) + ':' + dos(ini.getMinutes());
             f.querySelectorAll('select')[1].value = '5';
             f.querySelectorAll('select')[1].value = '0';
             f.requestSubmit();
