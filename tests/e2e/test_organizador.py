@@ -125,6 +125,11 @@ class PaginaYBandeja(ConBandeja):
             return r if r and "'Notify'" in r and "Reunión con Ana" in r else None
         llamada = espera(notificada, plazo=200, que="la notificación")
         self.assertIn("A las ", llamada)
+        # Kept until dismissed, whichever way the server keeps one; its action says what it does.
+        self.assertIn("['default', 'Abrir']", llamada)
+        self.assertIn("'urgency': <byte 0x02>", llamada)
+        self.assertIn("'resident': <true>", llamada)
+        self.assertRegex(llamada, r"}>, <0>\]")
         self.gdbus(AVISOS, RUTA_AVISOS, "org.freedesktop.DBus.Mock.EmitSignal", AVISOS,
                    "ActionInvoked", "us", "[<uint32 1>, <'default'>]")
         self.assertEqual(o.evalua("await hasta(() => O.vistaActual() === 'agenda'); return O.vistaActual()"),
