@@ -124,7 +124,9 @@
             h('div.fila', k === 'ollama' ? h('button.mini', { type: 'button', 'aria-label': 'Probar ' + n, onclick: () => conecta(k, true) }, 'Probar')
               : con ? h('button.mini.peligro', { type: 'button', 'aria-label': 'Quitar la clave de ' + n, onclick: () => conecta(k, false) }, 'Quitar la clave')
                     : h('button.mini', { type: 'button', 'aria-label': 'Conectar ' + n, onclick: () => conecta(k, true) }, 'Conectar'))];
-        }))),
+        }), casilla('compartir-dia', 'Compartir mi día con la IA', O.datos.chat.compartirDia,
+          (si) => O.cambia((d) => { d.chat.compartirDia = si; }))),
+          h('p.suave', 'Con esto, cada mensaje del chat lleva la agenda de hoy y tus tareas pendientes, para que la IA sepa de tu día.')),
         O.seccion('Gimnasio', h('div.fila',
           h('input', { type: 'text', value: g.rutina, placeholder: 'Rutina', 'aria-label': 'Rutina', dataset: { campo: 'aj-rutina' },
             oninput: (ev) => O.cambia(() => { g.rutina = ev.target.value; }, false) }),
