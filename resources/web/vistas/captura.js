@@ -15,7 +15,7 @@
   O.vistas.captura = {
     titulo: 'Capturar', icono: '✎',
     pinta() {
-      const campo = O.campo('captura-t', { placeholder: 'Apunta lo que sea y pulsa Intro', 'aria-label': 'Apuntar', 'data-primero': true });
+      const campo = O.campo('captura-t', { placeholder: 'Apunta lo que sea y pulsa Intro', 'aria-label': 'Qué apuntar', 'data-primero': true });
       const capturas = O.datos.capturas.filter((c) => c && typeof c.t === 'string');
       return h('div',
         h('h1', { tabIndex: -1 }, 'Capturar'),
