@@ -120,7 +120,7 @@
         h('h1', { tabIndex: -1 }, r.dia.charAt(0).toUpperCase() + r.dia.slice(1)),
         cuentaAtras(r),
         r.dorada ? h('section.tarjeta', h('h2', 'Regla de oro'), h('p.dorada', r.dorada)) : null,
-        h('div.rejilla', agenda(r), tareas(r), tiempo(r), habitos(r), gym(r), dinero(r), entregas(r)));
+        h('div.hoy', agenda(r), tareas(r), h('div.lado', tiempo(r), habitos(r), gym(r), dinero(r), entregas(r))));
     },
   };
 })(window.O);
