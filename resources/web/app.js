@@ -84,6 +84,7 @@
   window.deApple = (a) => O.deApple(a);
   window.ir = (v) => O.ir(v);
   window.chatear = () => O.ir('chat');
+  window.avisa = (t) => O.aviso(t, 'error');
   // Before the program ends: what waits to be stored, stored now.
   window.guardaTodo = () => O.guardaTodo();
   window.capturar = (t) => {
