@@ -55,12 +55,18 @@
   // A field that reads what is typed with `lee` and shows it written with `escribe`. Its
   // `valor` is what it holds now (null while the text is no value); `alCambiar` hears each new
   // value once the user leaves the field or presses Enter, after the focus has moved on, so
-  // that the redraw it brings finds the focus where the user took it.
+  // that the redraw it brings finds the focus where the user took it. With a `clave`, what is
+  // typed is a draft as a text field's is, so that a redraw meanwhile keeps it; a field that
+  // hands its value on forgets the draft then, one read when its form is sent keeps it till then.
   function campo(lee, escribe, error, props) {
-    const { valor = '', alCambiar, className = '', ...resto } = props;
+    const { valor = '', alCambiar, className = '', clave, ...resto } = props;
     let hecho = valor;
     const el = h('input', Object.assign({ type: 'text', autocomplete: 'off', spellcheck: false,
-      className: ('campo-dia ' + className).trim(), value: escribe(valor) }, resto));
+      className: ('campo-dia ' + className).trim(), value: escribe(valor) }, clave ? { dataset: { campo: clave } } : {}, resto));
+    if (clave) {
+      if (O.borradores.has(clave)) el.value = O.borradores.get(clave);
+      el.addEventListener('input', () => O.borradores.set(clave, el.value));
+    }
     Object.defineProperty(el, 'valor', { get: () => lee(el.value) });
     el.pon = (v) => { el.value = escribe(v); confirma(); };
     function confirma() {
@@ -68,9 +74,11 @@
       if (v === null) {
         O.aviso(error);
         el.value = escribe(hecho);
+        if (clave) O.borradores.set(clave, el.value);
         return;
       }
       el.value = escribe(v);
+      if (clave) { if (alCambiar) O.olvida(clave); else O.borradores.set(clave, el.value); }
       if (v === hecho) return;
       hecho = v;
       if (alCambiar) setTimeout(() => alCambiar(v), 0);

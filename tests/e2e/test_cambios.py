@@ -140,6 +140,29 @@ class Campos(UnOrganizador):
             return O.datos.tareas.filter((t) => t.t === 'Llamar').map((t) => [t.fecha, t.hora]);""")
         self.assertEqual(r, [["2026-12-31", "17:05"]])
 
+    def test_lo_escrito_en_una_fecha_sobrevive_a_un_redibujado(self):
+        self.o.evalua(datos(tareas=[{"id": "t1", "t": "Pan", "fecha": "", "hora": "", "hecha": False}]))
+        self.o.evalua("O.ir('tareas'); await espera(100);")
+        for campo, texto in (("Fecha de la tarea nueva", "31/12"), ("Hora de Pan", "18:3")):
+            with self.subTest(campo=campo):
+                self.pulsa('[aria-label="%s"]' % campo)
+                self.escribe(texto)
+                # New data from outside, the clock: the view is drawn again while the user types.
+                r = self.o.evalua("""
+                    O.dibuja();
+                    const el = document.querySelector('[aria-label="%s"]');
+                    return [el.value, document.activeElement === el];""" % campo)
+                self.assertEqual(r, [texto, True])
+        # A task added with it takes the date, and the new field is empty again.
+        self.pulsa('[data-campo="tareas-nueva"]')
+        self.escribe("Leche")
+        self.teclas("Return")
+        r = self.o.evalua("""
+            await hasta(() => !O.guardando());
+            return [O.datos.tareas.find((t) => t.t === 'Leche').fecha.slice(5),
+                    document.querySelector('[aria-label="Fecha de la tarea nueva"]').value];""")
+        self.assertEqual(r, ["12-31", ""])
+
 
 if __name__ == "__main__":
     unittest.main()

@@ -25,9 +25,9 @@
   function campos(estado, cual, clave) {
     const t = O.campo(clave + '-t', { placeholder: 'Qué', 'aria-label': 'Título: ' + cual });
     const lugar = O.campo(clave + '-lugar', { placeholder: 'Dónde', 'aria-label': 'Lugar: ' + cual });
-    const fecha = O.campoFecha({ valor: estado.fecha, etiqueta: 'Día: ' + cual, alCambiar: (v) => { estado.fecha = v; } });
-    const ini = O.campoHora({ valor: estado.ini, 'aria-label': 'Empieza: ' + cual, alCambiar: (v) => { estado.ini = v; } });
-    const fin = O.campoHora({ valor: estado.fin, 'aria-label': 'Acaba: ' + cual, alCambiar: (v) => { estado.fin = v; } });
+    const fecha = O.campoFecha({ valor: estado.fecha, etiqueta: 'Día: ' + cual, clave: clave + '-fecha', alCambiar: (v) => { estado.fecha = v; } });
+    const ini = O.campoHora({ valor: estado.ini, 'aria-label': 'Empieza: ' + cual, clave: clave + '-ini', alCambiar: (v) => { estado.ini = v; } });
+    const fin = O.campoHora({ valor: estado.fin, 'aria-label': 'Acaba: ' + cual, clave: clave + '-fin', alCambiar: (v) => { estado.fin = v; } });
     const todoDia = h('input', { type: 'checkbox', checked: estado.todoDia, 'aria-label': 'Todo el día: ' + cual,
       onchange: () => { estado.todoDia = todoDia.checked; } });
     const tipo = h('select', { 'aria-label': 'Tipo: ' + cual, onchange: () => { estado.tipo = tipo.value; } },
@@ -51,6 +51,9 @@
     return e;
   }
 
+  // The drafts of a form's day and hours, gone with the form.
+  const olvidaDia = (clave) => ['-fecha', '-ini', '-fin'].forEach((x) => O.olvida(clave + x));
+
   function formulario() {
     if (!nuevo) nuevo = nuevoVacio();
     const c = campos(nuevo, 'evento nuevo', 'agenda');
@@ -60,6 +63,7 @@
       const e = lee(c);
       if (!e) return;
       O.olvida('agenda-lugar');
+      olvidaDia('agenda');
       c.lugar.value = '';
       nuevo = null;
       O.anadeDesde(c.t, (titulo) => O.cambia((d) => d.eventos.push(Object.assign({ id: O.id(), t: titulo }, e))));
@@ -75,6 +79,7 @@
     if (!editado) return;
     O.olvida('evento-' + editado.id + '-t');
     O.olvida('evento-' + editado.id + '-lugar');
+    olvidaDia('evento-' + editado.id);
     editado = null;
   }
 
@@ -145,7 +150,7 @@
 
   O.vistas.agenda = {
     titulo: 'Agenda', icono: '▦',
-    alEntrar() { olvidaEdicion(); nuevo = null; },
+    alEntrar() { olvidaEdicion(); olvidaDia('agenda'); nuevo = null; },
     pinta() {
       const hoy = F.dia(Date.now());
       const porDia = new Map();

@@ -50,7 +50,7 @@
     if (!p.presupuesto || !Array.isArray(p.presupuesto.lineas)) p.presupuesto = { lineas: [] };
     if (!Array.isArray(p.entregas)) p.entregas = [];
     const entrega = O.campo('entrega-' + p.id, { placeholder: 'Nueva entrega', 'aria-label': 'Nueva entrega' });
-    const fecha = O.campoFecha({ etiqueta: 'Fecha de la entrega nueva', valor: F.sumaDias(F.dia(Date.now()), 7) });
+    const fecha = O.campoFecha({ etiqueta: 'Fecha de la entrega nueva', valor: F.sumaDias(F.dia(Date.now()), 7), clave: 'entrega-' + p.id + '-fecha' });
     const total = p.presupuesto.lineas.reduce((n, l) => n + (+l.importe || 0), 0);
     const campoDe = (obj, clave, props) => h('input', Object.assign({ type: 'text', value: obj[clave] || '',
       dataset: { campo: 'p-' + p.id + '-' + clave + '-' + (obj.id || '') },
@@ -70,7 +70,7 @@
       O.seccion('Entregas',
         p.entregas.length ? h('ul.lista', p.entregas.map((e) => h('li',
           h('span.crece', e.t), h('span.suave', F.esFecha(e.fecha) ? F.cuandoDias(F.entre(F.dia(Date.now()), e.fecha)) : ''),
-          O.campoFecha({ valor: F.esFecha(e.fecha) ? e.fecha : '', etiqueta: 'Fecha de la entrega ' + e.t,
+          O.campoFecha({ valor: F.esFecha(e.fecha) ? e.fecha : '', etiqueta: 'Fecha de la entrega ' + e.t, clave: 'entrega-' + e.id + '-fecha',
             alCambiar: (v) => O.cambia(() => { e.fecha = v; }) }).caja,
           h('input', { type: 'range', min: 0, max: 100, step: 5, value: Math.round((+e.avance || 0) * 100),
             'aria-label': 'Avance de ' + e.t, onchange: (ev) => O.cambia(() => { e.avance = ev.target.value / 100; }) }),
@@ -81,7 +81,9 @@
         h('form.fila', { onsubmit: (ev) => {
           ev.preventDefault();
           if (fecha.valor === null) { fecha.focus(); return; }
-          O.anadeDesde(entrega, (t) => O.cambia(() => p.entregas.push({ id: O.id(), t, fecha: fecha.valor, avance: 0 })));
+          const f = fecha.valor;
+          if (entrega.value.trim()) O.olvida('entrega-' + p.id + '-fecha');
+          O.anadeDesde(entrega, (t) => O.cambia(() => p.entregas.push({ id: O.id(), t, fecha: f, avance: 0 })));
         } }, entrega, fecha.caja, h('button', { 'aria-label': 'Añadir la entrega' }, 'Añadir'))),
       O.seccion('Presupuesto',
         h('table.presupuesto', h('tbody', p.presupuesto.lineas.map((l, i) => h('tr',

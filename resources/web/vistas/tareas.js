@@ -83,9 +83,9 @@
         'aria-label': 'Texto de la tarea ' + nombre,
         // The model takes every keystroke; only the store is scheduled, nothing is redrawn.
         oninput: (e) => O.cambia(() => { t.t = e.target.value; }, false) }),
-      O.campoFecha({ valor: t.fecha || '', etiqueta: 'Fecha de ' + nombre, className: 'fecha',
+      O.campoFecha({ valor: t.fecha || '', etiqueta: 'Fecha de ' + nombre, className: 'fecha', clave: 'tarea-' + t.id + '-fecha',
         alCambiar: (v) => O.cambia(() => { t.fecha = v; }) }).caja,
-      O.campoHora({ valor: t.hora || '', 'aria-label': 'Hora de ' + nombre,
+      O.campoHora({ valor: t.hora || '', 'aria-label': 'Hora de ' + nombre, clave: 'tarea-' + t.id + '-hora',
         alCambiar: (v) => O.cambia(() => { t.hora = v; }) }),
       selector,
       t.foto ? h('button.icono', { type: 'button', 'aria-label': 'Quitar la foto de ' + nombre, onclick: () => quitaFoto(t) }, 'Quitar la foto')
@@ -112,8 +112,8 @@
       }
       grupos[2][1].sort((a, b) => (a.fecha < b.fecha ? -1 : a.fecha > b.fecha ? 1 : 0));
       const texto = O.campo('tareas-nueva', { placeholder: 'Qué hay que hacer', 'aria-label': 'Nueva tarea', 'data-primero': true });
-      const fecha = O.campoFecha({ etiqueta: 'Fecha de la tarea nueva' });
-      const hora = O.campoHora({ 'aria-label': 'Hora de la tarea nueva' });
+      const fecha = O.campoFecha({ etiqueta: 'Fecha de la tarea nueva', clave: 'tareas-nueva-fecha' });
+      const hora = O.campoHora({ 'aria-label': 'Hora de la tarea nueva', clave: 'tareas-nueva-hora' });
       let quedan = cuantas;
       const secciones = grupos.filter(([, l]) => l.length).map(([nombre, l]) => {
         const vistas = l.slice(0, Math.max(0, quedan));
@@ -127,7 +127,11 @@
         h('form.fila.tarjeta', { onsubmit: (e) => {
           e.preventDefault();
           if (fecha.valor === null || hora.valor === null) { (fecha.valor === null ? fecha : hora).focus(); return; }
-          O.anadeDesde(texto, (t) => O.nuevaTarea(t, fecha.valor, hora.valor));
+          const f = fecha.valor, hh = hora.valor;
+          if (!texto.value.trim()) return;
+          O.olvida('tareas-nueva-fecha');
+          O.olvida('tareas-nueva-hora');
+          O.anadeDesde(texto, (t) => O.nuevaTarea(t, f, hh));
         } }, texto, fecha.caja, hora, h('button.primario', 'Añadir')),
         secciones.length ? secciones : O.vacia('No hay tareas pendientes.'),
         pendientes > cuantas ? h('button', { type: 'button', onclick: () => { cuantas += TANDA * 5; O.dibuja(); } },
