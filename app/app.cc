@@ -165,8 +165,9 @@ void App::ordenes() {
       },
       archivos_->paneles, escritorio);
   ponArrastra(despacho_, principal_);
-  ponAbre(despacho_, escritorio);
-  ponAbreCalendario(despacho_, escritorio);
+  const Avisa avisa = [this](const std::string& t) { llama("avisa(t)", {{"t", t}}); };
+  ponAbre(despacho_, escritorio, avisa);
+  ponAbreCalendario(despacho_, escritorio, avisa);
   ponInicio(despacho_, *inicio_);
   ponOrdenDeCalendario(
       despacho_,

@@ -127,6 +127,9 @@ WebKitWebView* creaVista() {
   // The page's process lets the page read its own folder and no other.
   webkit_web_context_set_web_extensions_initialization_user_data(
       contexto, g_variant_new_bytestring(carpetaWeb().c_str()));
+  // The page speaks Spanish, and so do its pickers and Intl whatever the desktop's locale.
+  static const gchar* const idiomas[] = {"es-ES", nullptr};
+  webkit_web_context_set_preferred_languages(contexto, idiomas);
 
   auto* web = WEBKIT_WEB_VIEW(webkit_web_view_new_with_context(contexto));
   g_object_ref_sink(web);  // ours for the whole process, like the window

@@ -24,11 +24,12 @@ bool seAbre(std::string_view url) {
   return uri != nullptr;
 }
 
-void ponAbre(Despacho& despacho, Escritorio& escritorio) {
-  despacho.pon("abre", [&escritorio](const Json& cuerpo, Respuesta r) {
+void ponAbre(Despacho& despacho, Escritorio& escritorio, Avisa avisa) {
+  despacho.pon("abre", [&escritorio, avisa = std::move(avisa)](const Json& cuerpo, Respuesta r) {
     const std::string url = campos::texto(cuerpo, "url");
-    if (seAbre(url)) escritorio.abre(url);
     std::move(r).nada();
+    if (seAbre(url) && !escritorio.abre(url) && avisa)
+      avisa("El escritorio no tiene ningún programa para abrir esa dirección.");
   });
 }
 

@@ -2,10 +2,12 @@
 
 namespace orvesta {
 
-void ponAbreCalendario(Despacho& despacho, Escritorio& escritorio) {
-  despacho.pon("abreCalendario", [&escritorio](const Json&, Respuesta r) {
-    escritorio.abrePara("text/calendar");  // none: nothing happens
+void ponAbreCalendario(Despacho& despacho, Escritorio& escritorio, Avisa avisa) {
+  despacho.pon("abreCalendario", [&escritorio, avisa = std::move(avisa)](const Json&, Respuesta r) {
     std::move(r).nada();
+    if (!escritorio.abrePara("text/calendar") && avisa)
+      avisa(
+          "No se ha abierto ningún calendario: el escritorio no tiene un programa de calendario.");
   });
 }
 

@@ -182,6 +182,10 @@ void Avisos::entrega(const Aviso& a) {
   g_variant_builder_init(&pistas, G_VARIANT_TYPE("a{sv}"));
   g_variant_builder_add(&pistas, "{sv}", "sound-name", g_variant_new_string("message-new-instant"));
   g_variant_builder_add(&pistas, "{sv}", "desktop-entry", g_variant_new_string(kEntrada));
+  // A reminder stays until it is dismissed: servers that hide banners by urgency keep a critical
+  // one, those that honour a timeout keep one of 0, and a resident one outlives its click.
+  g_variant_builder_add(&pistas, "{sv}", "urgency", g_variant_new_byte(2));
+  g_variant_builder_add(&pistas, "{sv}", "resident", g_variant_new_boolean(TRUE));
   // Cancelled with the object; a server that is gone loses the reminder.
   const auto c = llamada_.empieza([this, destino = a.ir](GObject* fuente, GAsyncResult* res) {
     Variante r(g_dbus_connection_call_finish(G_DBUS_CONNECTION(fuente), res, nullptr));
@@ -192,7 +196,7 @@ void Avisos::entrega(const Aviso& a) {
   });
   g_dbus_connection_call(bus_.get(), kServidor, kRuta, kServidor, "Notify",
                          g_variant_new("(susssasa{sv}i)", "Orvesta", 0u, kEntrada, a.t.c_str(),
-                                       cuerpo.c_str(), &acciones, &pistas, -1),
+                                       cuerpo.c_str(), &acciones, &pistas, 0),
                          G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, -1, c.cancelable, c.listo,
                          c.dato);
 }

@@ -11,9 +11,9 @@
       const v = O.vistas[nombre];
       return O.h('button', {
         type: 'button', id: 'ir-' + nombre, title: v.titulo + ' (Alt+' + (i + 1) + ')',
-        'aria-current': nombre === actual ? 'page' : null,
+        'aria-current': nombre === actual ? 'page' : null, 'aria-keyshortcuts': 'Alt+' + (i + 1),
         onclick: () => O.ir(nombre),
-      }, O.h('span.icono', v.icono), O.h('span.nombre', v.titulo));
+      }, O.h('span.icono', { 'aria-hidden': 'true' }, v.icono), O.h('span.nombre', v.titulo));
     }));
   }
 
@@ -84,6 +84,7 @@
   window.deApple = (a) => O.deApple(a);
   window.ir = (v) => O.ir(v);
   window.chatear = () => O.ir('chat');
+  window.avisa = (t) => O.aviso(t, 'error');
   // Before the program ends: what waits to be stored, stored now.
   window.guardaTodo = () => O.guardaTodo();
   window.capturar = (t) => {

@@ -13,7 +13,7 @@
       dinero: { meta: 0, cobros: [] },
       doradas: ['Lo primero, lo importante.', 'Termina lo que empiezas.', 'Una cosa cada vez.',
                 'Si lleva dos minutos, hazlo ya.', 'Descansar también es trabajo.'],
-      chat: { ia: '', modelo: '', mensajes: [] },
+      chat: { ia: '', modelo: '', mensajes: [], compartirDia: false },
       ocultas: [],
     };
   };

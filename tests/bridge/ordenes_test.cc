@@ -118,11 +118,32 @@ TEST(Abre, SoloHttpsHttpYMailtoTalComoSeEscriben) {
 TEST(AbreCalendario, ElProgramaDeTextCalendarSiLoHay) {
   Despacho d;
   EscritorioFalso e;
-  ponAbreCalendario(d, e);
+  std::vector<std::string> avisos;
+  ponAbreCalendario(d, e, [&](const std::string& t) { avisos.push_back(t); });
   EXPECT_EQ(envia(d, {{"que", "abreCalendario"}}), Resultado{});
-  e.acepta = false;  // none installed
+  EXPECT_TRUE(avisos.empty());
+  e.acepta = false;  // none installed: the reply is still nothing, the user is told
   EXPECT_EQ(envia(d, {{"que", "abreCalendario"}}), Resultado{});
   EXPECT_EQ(e.tipos, (std::vector<std::string>{"text/calendar", "text/calendar"}));
+  EXPECT_EQ(avisos,
+            (std::vector<std::string>{"No se ha abierto ningún calendario: el escritorio no "
+                                      "tiene un programa de calendario."}));
+}
+
+TEST(Abre, UnaDireccionQueNadieAbreSeDiceYUnaQueNoSeAbreNo) {
+  Despacho d;
+  EscritorioFalso e;
+  std::vector<std::string> avisos;
+  ponAbre(d, e, [&](const std::string& t) { avisos.push_back(t); });
+  e.acepta = false;
+  EXPECT_EQ(envia(d, {{"que", "abre"}, {"url", "javascript:alert(1)"}}), Resultado{});
+  EXPECT_TRUE(avisos.empty());  // refused, not tried: nothing failed on the desktop
+  EXPECT_EQ(envia(d, {{"que", "abre"}, {"url", "mailto:ana@example.org"}}), Resultado{});
+  EXPECT_EQ(avisos, (std::vector<std::string>{
+                        "El escritorio no tiene ningún programa para abrir esa dirección."}));
+  e.acepta = true;
+  EXPECT_EQ(envia(d, {{"que", "abre"}, {"url", "https://example.org"}}), Resultado{});
+  EXPECT_EQ(avisos.size(), 1u);
 }
 
 // The autostart entry for real, in the test's own folder.

@@ -62,5 +62,24 @@ class Mensaje(UnOrganizador):
         self.assertEqual(self.caja(), "Hola")
 
 
+class DiaCompartido(UnOrganizador):
+    def test_se_elige_en_ajustes_y_el_chat_dice_que_el_dia_se_comparte(self):
+        def mira():
+            return self.o.evalua("""
+                O.ir('ajustes'); await espera(100);
+                const casilla = document.getElementById('aj-compartir-dia');
+                const etiqueta = document.querySelector('label[for="aj-compartir-dia"]').textContent;
+                const marcada = casilla.checked;
+                O.ir('chat'); await espera(100);
+                const aviso = document.getElementById('dia-compartido');
+                return [etiqueta, marcada, aviso ? aviso.firstChild.textContent : null];""")
+        self.assertEqual(mira(), ["Compartir mi día con la IA", False, None])
+        self.o.evalua("O.ir('ajustes'); await espera(100);")
+        self.pulsa("#aj-compartir-dia")
+        self.assertTrue(self.o.evalua("await hasta(() => !O.guardando()); return O.datos.chat.compartirDia"))
+        self.assertEqual(mira(), ["Compartir mi día con la IA", True,
+                                  "☀ Compartes tu día con la IA: cada mensaje lleva la agenda de hoy y tus tareas pendientes. "])
+
+
 if __name__ == "__main__":
     unittest.main()

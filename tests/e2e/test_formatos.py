@@ -36,5 +36,15 @@ class Formatos(UnOrganizador):
         self.assertEqual(r, "Por cobrar: 1.200,50\u00a0€")
 
 
+class EscritorioEnIngles(UnOrganizador):
+    ENTORNO = {"LANGUAGE": "en_US", "LANG": "en_US.UTF-8", "LC_ALL": ""}
+
+    def test_la_pagina_habla_espanol_aunque_el_escritorio_no(self):
+        r = self.o.evalua("""
+            return [navigator.language, new Intl.NumberFormat().format(1200.5),
+                    new Intl.DateTimeFormat(undefined, { month: 'long' }).format(new Date(2026, 11, 25))];""")
+        self.assertEqual(r, ["es-ES", "1200,5", "diciembre"])
+
+
 if __name__ == "__main__":
     unittest.main()

@@ -111,10 +111,9 @@ class PaginaYBandeja(ConBandeja):
             O.borradores.set('agenda-t', 'Reunión con Ana');
             O.dibuja();
             const f = document.querySelector('#vista form');
-            f.querySelector('input[type=date]').value = N.fechas.dia(+ini);
-            const horas = f.querySelectorAll('input[type=time]');
-            horas[0].value = dos(ini.getHours()) + ':' + dos(ini.getMinutes());
-            horas[1].value = horas[0].value;
+            f.querySelector('[aria-label="Día: evento nuevo"]').value = N.fechas.dia(+ini);
+            f.querySelector('[aria-label="Empieza: evento nuevo"]').value = dos(ini.getHours()) + ':' + dos(ini.getMinutes());
+            f.querySelector('[aria-label="Acaba: evento nuevo"]').value = dos(ini.getHours()) + ':' + dos(ini.getMinutes());
             f.querySelectorAll('select')[1].value = '5';
             f.querySelectorAll('select')[1].value = '0';
             f.requestSubmit();
@@ -126,6 +125,11 @@ class PaginaYBandeja(ConBandeja):
             return r if r and "'Notify'" in r and "Reunión con Ana" in r else None
         llamada = espera(notificada, plazo=200, que="la notificación")
         self.assertIn("A las ", llamada)
+        # Kept until dismissed, whichever way the server keeps one; its action says what it does.
+        self.assertIn("['default', 'Abrir']", llamada)
+        self.assertIn("'urgency': <byte 0x02>", llamada)
+        self.assertIn("'resident': <true>", llamada)
+        self.assertRegex(llamada, r"}>, <0>\]")
         self.gdbus(AVISOS, RUTA_AVISOS, "org.freedesktop.DBus.Mock.EmitSignal", AVISOS,
                    "ActionInvoked", "us", "[<uint32 1>, <'default'>]")
         self.assertEqual(o.evalua("await hasta(() => O.vistaActual() === 'agenda'); return O.vistaActual()"),

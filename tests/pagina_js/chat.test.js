@@ -94,3 +94,53 @@ test('los errores de un proveedor se dicen con palabras y su código', async (t)
     assert.equal(O.datos.chat.mensajes.at(-1).texto, 'Gemini tiene problemas ahora mismo; vuelve a intentarlo más tarde (503)');
   });
 });
+
+test('compartir el día: solo si se elige, y entonces la agenda y las tareas pendientes van con el mensaje', async (t) => {
+  const hoy = new Date();
+  const dia = (d) => d.getFullYear() + '-' + String(d.getMonth() + 1).padStart(2, '0') + '-' + String(d.getDate()).padStart(2, '0');
+  const manana = new Date(hoy.getFullYear(), hoy.getMonth(), hoy.getDate() + 1, 12);
+  const ayer = new Date(hoy.getFullYear(), hoy.getMonth(), hoy.getDate() - 1, 12);
+  const datos = (compartirDia) => {
+    const a = new Anfitrion(JSON.stringify({
+      rev: 1, chat: compartirDia === undefined ? { ia: 'claude', modelo: 'm', mensajes: [] } : { ia: 'claude', modelo: 'm', mensajes: [], compartirDia },
+      eventos: [{ id: 'e1', t: 'Rodaje', fecha: dia(hoy), ini: '09:30', fin: '11:00', lugar: 'Plató 2' },
+                { id: 'e2', t: 'Cumple de Ana', fecha: dia(hoy), todoDia: true },
+                { id: 'e3', t: 'Mañana no', fecha: dia(manana), ini: '10:00', fin: '11:00' }],
+      tareas: [{ id: 't1', t: 'Comprar pan', fecha: dia(hoy), hora: '18:05', hecha: false },
+               { id: 't2', t: 'Llamar al banco', fecha: dia(ayer), hora: '', hecha: false },
+               { id: 't3', t: 'Ya hecha', fecha: dia(hoy), hora: '', hecha: true, hechaEn: Date.now() },
+               { id: 't4', t: 'Otro día', fecha: dia(manana), hora: '', hecha: false }],
+    }));
+    a.ordenes.ia = () => respuestaClaude('Vale.');
+    return a;
+  };
+  const sistemaMandado = async (a) => {
+    const { O } = pagina(a, ['chat']);
+    await O.carga();
+    assert.equal(await O.enviaChat('¿Qué tengo hoy?'), true);
+    return JSON.parse(a.mensajes.find((m) => m.que === 'ia').cuerpo).system;
+  };
+  await t.test('sin elegirlo (lo de siempre, o un documento de antes) no va nada del día', async () => {
+    for (const compartir of [undefined, false]) {
+      const s = await sistemaMandado(datos(compartir));
+      assert.doesNotMatch(s, /Rodaje|Comprar pan|Agenda/);
+    }
+    const { O } = pagina(new Anfitrion(''), ['chat']);
+    assert.equal(O.vacio().chat.compartirDia, false);
+  });
+  await t.test('elegido, va la agenda de hoy y lo pendiente, y nada de otros días ni lo hecho', async () => {
+    const s = await sistemaMandado(datos(true));
+    const lineas = s.split('\n');
+    assert.match(lineas[1], new RegExp('^Hoy es .*\\(' + dia(hoy) + '\\) y son las \\d{1,2}:\\d{2}\\.$'));
+    assert.deepEqual(lineas.slice(2), [
+      'Agenda de hoy:', '- todo el día: Cumple de Ana', '- 9:30–11:00: Rodaje (Plató 2)',
+      'Tareas pendientes:', '- Llamar al banco (atrasada)', '- Comprar pan (a las 18:05)']);
+  });
+  await t.test('con miles de tareas solo van unas pocas y cuántas quedan', async () => {
+    const { O } = pagina(new Anfitrion(''), ['chat']);
+    O.datos.tareas = Array.from({ length: 5000 }, (_, i) => ({ id: 't' + i, t: 'Tarea ' + i, fecha: '', hora: '', hecha: false }));
+    const lineas = O.diaParaIa().split('\n');
+    assert.equal(lineas.length, 1 + 1 + 1 + 40 + 1);
+    assert.equal(lineas[lineas.length - 1], '- y 4960 más');
+  });
+});

@@ -55,7 +55,7 @@ function pagina(anfitrion, vistas = []) {
   contexto.window = contexto;
   if (anfitrion) contexto.webkit = { messageHandlers: { tovel: anfitrion } };
   vm.createContext(contexto);
-  for (const f of ['nucleo.js', 'comun.js', 'datos.js', ...vistas.map((v) => (v.endsWith('.js') ? v : 'vistas/' + v + '.js'))]) {
+  for (const f of ['nucleo.js', 'comun.js', 'campos.js', 'datos.js', ...vistas.map((v) => (v.endsWith('.js') ? v : 'vistas/' + v + '.js'))]) {
     vm.runInContext(fs.readFileSync(path.join(WEB, f), 'utf8'), contexto, { filename: f });
   }
   contexto.O.ESPERA = 5;

@@ -3,49 +3,154 @@
 (function (O) {
   const { h, F } = O;
   const DIAS_VISTOS = 21;
+  const AVISOS = [['', 'Sin aviso'], ['0', 'Avisar al empezar'], ['5', '5 min antes'], ['15', '15 min antes'],
+    ['30', '30 min antes'], ['60', '1 h antes']];
+
+  // The fields of the form being filled in, kept apart from the view as the drafts are, so that
+  // a redraw (the clock's, new data) leaves them as the user set them. The title and the place
+  // are drafts of their own.
+  const nuevoVacio = () => ({ fecha: F.dia(Date.now()), ini: '10:00', fin: '11:00', todoDia: false, tipo: 'estrella', aviso: '15' });
+  let nuevo = null;
+  let editado = null; // the event being changed: { id, ...its fields }
+
+  function deEvento(e) {
+    const todoDia = !!e.todoDia || !F.esHora(e.ini);
+    return { id: e.id, fecha: e.fecha, ini: todoDia ? '' : e.ini, fin: todoDia ? '' : (F.esHora(e.fin) ? e.fin : e.ini),
+             todoDia, tipo: Object.hasOwn(O.ICONOS, e.tipo) ? e.tipo : 'estrella',
+             aviso: typeof e.aviso === 'number' && !todoDia ? String(e.aviso) : '' };
+  }
+
+  // The form's controls, each bound to `estado`; `cual` names them ("evento nuevo" or the
+  // event's title) and `clave` keys the title's and the place's drafts.
+  function campos(estado, cual, clave) {
+    const t = O.campo(clave + '-t', { placeholder: 'Qué', 'aria-label': 'Título: ' + cual });
+    const lugar = O.campo(clave + '-lugar', { placeholder: 'Dónde', 'aria-label': 'Lugar: ' + cual });
+    const fecha = O.campoFecha({ valor: estado.fecha, etiqueta: 'Día: ' + cual, clave: clave + '-fecha', alCambiar: (v) => { estado.fecha = v; } });
+    const ini = O.campoHora({ valor: estado.ini, 'aria-label': 'Empieza: ' + cual, clave: clave + '-ini', alCambiar: (v) => { estado.ini = v; } });
+    const fin = O.campoHora({ valor: estado.fin, 'aria-label': 'Acaba: ' + cual, clave: clave + '-fin', alCambiar: (v) => { estado.fin = v; } });
+    const todoDia = h('input', { type: 'checkbox', checked: estado.todoDia, 'aria-label': 'Todo el día: ' + cual,
+      onchange: () => { estado.todoDia = todoDia.checked; } });
+    const tipo = h('select', { 'aria-label': 'Tipo: ' + cual, onchange: () => { estado.tipo = tipo.value; } },
+      O.TIPOS.map(([k, n]) => h('option', { value: k, selected: k === estado.tipo }, O.icono(k) + ' ' + n)));
+    const aviso = h('select', { 'aria-label': 'Aviso: ' + cual, onchange: () => { estado.aviso = aviso.value; } },
+      AVISOS.map(([v, n]) => h('option', { value: v, selected: v === estado.aviso }, n)));
+    return { t, lugar, fecha, ini, fin, todoDia, tipo, aviso };
+  }
+
+  // What the form says, as an event's fields; null (and the user told) when it says too little.
+  function lee(c) {
+    if (!c.t.value.trim() || !F.esFecha(c.fecha.valor)) { O.aviso('Falta el título o el día.'); return null; }
+    if (c.ini.valor === null || c.fin.valor === null) { O.aviso('Esa hora no se entiende: escríbela como 9:30 o 21:05.'); return null; }
+    const e = { fecha: c.fecha.valor, tipo: c.tipo.value, lugar: c.lugar.value.trim() };
+    if (c.todoDia.checked) e.todoDia = true;
+    else {
+      e.ini = c.ini.valor || '00:00';
+      e.fin = c.fin.valor && c.fin.valor >= e.ini ? c.fin.valor : e.ini;
+      if (c.aviso.value !== '') e.aviso = +c.aviso.value;
+    }
+    return e;
+  }
+
+  // The drafts of a form's day and hours, gone with the form.
+  const olvidaDia = (clave) => ['-fecha', '-ini', '-fin'].forEach((x) => O.olvida(clave + x));
 
   function formulario() {
-    const hoy = F.dia(Date.now());
-    const t = O.campo('agenda-t', { placeholder: 'Qué', 'aria-label': 'Título del evento', 'data-primero': true });
-    const fecha = h('input', { type: 'date', value: hoy, 'aria-label': 'Día', required: true });
-    const ini = h('input', { type: 'time', value: '10:00', 'aria-label': 'Empieza' });
-    const fin = h('input', { type: 'time', value: '11:00', 'aria-label': 'Acaba' });
-    const todoDia = h('input', { type: 'checkbox', 'aria-label': 'Todo el día' });
-    const tipo = h('select', { 'aria-label': 'Tipo' }, O.TIPOS.map(([k, n]) => h('option', { value: k }, O.icono(k) + ' ' + n)));
-    const lugar = O.campo('agenda-lugar', { placeholder: 'Dónde', 'aria-label': 'Lugar' });
-    const aviso = h('select', { 'aria-label': 'Aviso' },
-      [['', 'Sin aviso'], ['0', 'Avisar al empezar'], ['5', '5 min antes'], ['15', '15 min antes'],
-       ['30', '30 min antes'], ['60', '1 h antes']].map(([v, n]) => h('option', { value: v }, n)));
-    aviso.value = '15';
-    return h('form.tarjeta', { onsubmit: (e) => {
-      e.preventDefault();
-      if (!t.value.trim() || !F.esFecha(fecha.value)) { O.aviso('Falta el título o el día.'); return; }
-      const donde = lugar.value.trim();
+    if (!nuevo) nuevo = nuevoVacio();
+    const c = campos(nuevo, 'evento nuevo', 'agenda');
+    c.t.dataset.primero = '';
+    return h('form.tarjeta', { onsubmit: (ev) => {
+      ev.preventDefault();
+      const e = lee(c);
+      if (!e) return;
       O.olvida('agenda-lugar');
-      lugar.value = '';
-      O.anadeDesde(t, (titulo) => {
-        const evento = { id: O.id(), t: titulo, fecha: fecha.value, tipo: tipo.value, lugar: donde };
-        if (todoDia.checked) evento.todoDia = true;
-        else {
-          evento.ini = ini.value || '00:00';
-          evento.fin = fin.value && fin.value >= evento.ini ? fin.value : evento.ini;
-        }
-        if (aviso.value !== '' && !todoDia.checked) evento.aviso = +aviso.value;
-        O.cambia((d) => d.eventos.push(evento));
-      });
+      olvidaDia('agenda');
+      c.lugar.value = '';
+      nuevo = null;
+      O.anadeDesde(c.t, (titulo) => O.cambia((d) => d.eventos.push(Object.assign({ id: O.id(), t: titulo }, e))));
       O.aviso('Evento añadido');
     } },
     h('h2', 'Nuevo evento'),
-    h('div.fila', t, tipo),
-    h('div.fila', fecha, ini, '–', fin, h('label.fila', todoDia, 'Todo el día'), lugar, aviso, h('button.primario', 'Añadir')));
+    h('div.fila', c.t, c.tipo),
+    h('div.fila', c.fecha.caja, c.ini, '–', c.fin, h('label.fila', c.todoDia, 'Todo el día'), c.lugar, c.aviso,
+      h('button.primario', { 'aria-label': 'Añadir el evento' }, 'Añadir')));
+  }
+
+  function olvidaEdicion() {
+    if (!editado) return;
+    O.olvida('evento-' + editado.id + '-t');
+    O.olvida('evento-' + editado.id + '-lugar');
+    olvidaDia('evento-' + editado.id);
+    editado = null;
+  }
+
+  function edita(e) {
+    olvidaEdicion();
+    editado = deEvento(e);
+    O.borradores.set('evento-' + e.id + '-t', e.t || '');
+    O.borradores.set('evento-' + e.id + '-lugar', e.lugar || '');
+    O.dibuja();
+    const t = document.querySelector('[data-campo="evento-' + CSS.escape(e.id) + '-t"]');
+    if (t) t.focus();
+  }
+
+  // Back to the event's row, its button to change it focused.
+  function vuelve(titulo) {
+    olvidaEdicion();
+    O.dibuja();
+    const b = document.querySelector('#vista button[aria-label="' + CSS.escape('Cambiar el evento ' + titulo) + '"]');
+    if (b) b.focus();
+  }
+
+  function edicion(e) {
+    const cual = e.t || 'Sin título';
+    const c = campos(editado, cual, 'evento-' + e.id);
+    const cancela = () => vuelve(cual);
+    return h('form.edicion', {
+      onkeydown: (ev) => { if (ev.key === 'Escape') { ev.preventDefault(); cancela(); } },
+      onsubmit: (ev) => {
+        ev.preventDefault();
+        const nuevoE = lee(c);
+        if (!nuevoE) return;
+        const titulo = c.t.value.trim();
+        O.cambia((d) => {
+          // Looked up afresh: the document may have been replaced meanwhile.
+          const x = d.eventos.find((y) => y && y.id === e.id);
+          if (!x) return;
+          delete x.todoDia; delete x.ini; delete x.fin; delete x.aviso;
+          Object.assign(x, { t: titulo }, nuevoE);
+        }, false);
+        vuelve(titulo);
+        O.aviso('Evento guardado');
+      },
+    },
+    h('div.fila', c.t, c.tipo),
+    h('div.fila', c.fecha.caja, c.ini, '–', c.fin, h('label.fila', c.todoDia, 'Todo el día'), c.lugar, c.aviso),
+    h('div.fila',
+      h('button.primario', { 'aria-label': 'Guardar el evento ' + cual }, 'Guardar'),
+      h('button', { type: 'button', 'aria-label': 'No cambiar el evento ' + cual, onclick: cancela }, 'Cancelar')));
   }
 
   function borra(id) {
+    if (editado && editado.id === id) olvidaEdicion();
     O.cambia((d) => { d.eventos = d.eventos.filter((e) => !e || e.id !== id); });
+  }
+
+  function fila({ e, propio }) {
+    if (propio && editado && editado.id === e.id) return h('li.editando', edicion(e));
+    const cual = e.t || 'Sin título';
+    return h('li',
+      h('span', O.icono(propio ? e.tipo : 'apple')),
+      h('span.hora', e.todoDia || !F.esHora(e.ini) ? 'Todo el día' : e.ini + '–' + (e.fin || e.ini)),
+      h('span.crece', cual, e.lugar ? h('span.suave', ' · ' + e.lugar) : null,
+        propio && typeof e.aviso === 'number' ? h('span.suave', ' · con aviso') : null),
+      propio ? [h('button.mini', { type: 'button', 'aria-label': 'Cambiar el evento ' + cual, onclick: () => edita(e) }, 'Cambiar'),
+                h('button.icono', { type: 'button', 'aria-label': 'Borrar el evento ' + cual, title: 'Borrar el evento', onclick: () => borra(e.id) }, '✕')]
+             : h('span.marca-apple', 'Calendario del escritorio'));
   }
 
   O.vistas.agenda = {
     titulo: 'Agenda', icono: '▦',
+    alEntrar() { olvidaEdicion(); olvidaDia('agenda'); nuevo = null; },
     pinta() {
       const hoy = F.dia(Date.now());
       const porDia = new Map();
@@ -71,13 +176,7 @@
           O.apple.length ? null : h('span.suave', 'Para ver aquí tus otros calendarios, actívalos en Ajustes.')),
         dias.length ? dias.map((f) => O.seccion(
           (f === hoy ? 'Hoy · ' : f === F.sumaDias(hoy, 1) ? 'Mañana · ' : '') + F.diaLargo(F.instante(f, '12:00')),
-          h('ul.lista', porDia.get(f).sort((a, b) => (empieza(a) < empieza(b) ? -1 : 1)).map(({ e, propio }) => h('li',
-            h('span', O.icono(propio ? e.tipo : 'apple')),
-            h('span.hora', e.todoDia || !F.esHora(e.ini) ? 'Todo el día' : e.ini + '–' + (e.fin || e.ini)),
-            h('span.crece', e.t || 'Sin título', e.lugar ? h('span.suave', ' · ' + e.lugar) : null,
-              propio && typeof e.aviso === 'number' ? h('span.suave', ' · con aviso') : null),
-            propio ? h('button.icono', { type: 'button', title: 'Borrar el evento', onclick: () => borra(e.id) }, '✕')
-                   : h('span.marca-apple', 'Calendario del escritorio'))))))
+          h('ul.lista', porDia.get(f).sort((a, b) => (empieza(a) < empieza(b) ? -1 : 1)).map(fila))))
           : O.vacia('Nada en la agenda estas semanas.'));
     },
   };

@@ -78,6 +78,24 @@
     O.dibuja();
   }
 
+  // The habits by name: renamed in place, deleted (with their streak) after a question.
+  function habitos() {
+    const lista = O.datos.habitos.filter((x) => x && typeof x === 'object');
+    return O.seccion('Hábitos', lista.length ? h('ul.lista', lista.map((x) => h('li',
+      h('input.texto.crece', { type: 'text', value: x.t || '', dataset: { campo: 'aj-habito-' + x.id },
+        'aria-label': 'Nombre del hábito ' + (x.t || ''), oninput: (ev) => {
+          O.cambia(() => { x.t = ev.target.value; }, false);
+          // Nothing is redrawn while typing: the button beside it takes the new name itself.
+          ev.target.nextSibling.setAttribute('aria-label', 'Borrar el hábito ' + x.t);
+        } }),
+      h('button.icono', { type: 'button', 'aria-label': 'Borrar el hábito ' + (x.t || ''), title: 'Borrar el hábito', onclick: async () => {
+        if (await O.pregunta('¿Borrar el hábito «' + (x.t || '') + '» y su racha?', 'Borrar')) {
+          O.cambia((d) => { d.habitos = d.habitos.filter((y) => y !== x); });
+        }
+      } }, '✕'))))
+      : O.vacia('Sin hábitos todavía. Se añaden en Hoy.'));
+  }
+
   function casilla(clave, texto, activa, alCambiar, desactivada) {
     return [h('label', { htmlFor: 'aj-' + clave }, texto),
             h('input', { type: 'checkbox', id: 'aj-' + clave, checked: !!activa, disabled: !!desactivada,
@@ -103,10 +121,12 @@
         O.seccion('Inteligencia artificial', h('div.opciones', O.IAS.map(([k, n]) => {
           const con = k === 'ollama' || ias.includes(k);
           return [h('span', n, h('span.suave', k === 'ollama' ? ' · en este ordenador' : con ? ' · conectada' : ' · sin conectar')),
-            h('div.fila', k === 'ollama' ? h('button.mini', { type: 'button', onclick: () => conecta(k, true) }, 'Probar')
-              : con ? h('button.mini.peligro', { type: 'button', onclick: () => conecta(k, false) }, 'Quitar la clave')
-                    : h('button.mini', { type: 'button', onclick: () => conecta(k, true) }, 'Conectar'))];
-        }))),
+            h('div.fila', k === 'ollama' ? h('button.mini', { type: 'button', 'aria-label': 'Probar ' + n, onclick: () => conecta(k, true) }, 'Probar')
+              : con ? h('button.mini.peligro', { type: 'button', 'aria-label': 'Quitar la clave de ' + n, onclick: () => conecta(k, false) }, 'Quitar la clave')
+                    : h('button.mini', { type: 'button', 'aria-label': 'Conectar ' + n, onclick: () => conecta(k, true) }, 'Conectar'))];
+        }), casilla('compartir-dia', 'Compartir mi día con la IA', O.datos.chat.compartirDia,
+          (si) => O.cambia((d) => { d.chat.compartirDia = si; }))),
+          h('p.suave', 'Con esto, cada mensaje del chat lleva la agenda de hoy y tus tareas pendientes, para que la IA sepa de tu día.')),
         O.seccion('Gimnasio', h('div.fila',
           h('input', { type: 'text', value: g.rutina, placeholder: 'Rutina', 'aria-label': 'Rutina', dataset: { campo: 'aj-rutina' },
             oninput: (ev) => O.cambia(() => { g.rutina = ev.target.value; }, false) }),
@@ -115,6 +135,7 @@
           h('div.fila', ['L', 'M', 'X', 'J', 'V', 'S', 'D'].map((l, i) => h('label.fila',
             h('input', { type: 'checkbox', checked: !!g.plan[i], 'aria-label': 'Toca el ' + F.DIAS[(i + 1) % 7],
               onchange: (ev) => O.cambia(() => { g.plan[i] = ev.target.checked; }) }), l)))),
+        habitos(),
         O.seccion('Reglas de oro', h('p.suave', 'Una por línea; cada día Hoy muestra una.'), reglas),
         O.seccion('Tus datos', h('div.fila',
           h('button', { type: 'button', onclick: exporta }, 'Exportar…'),

@@ -15,7 +15,7 @@
   O.vistas.captura = {
     titulo: 'Capturar', icono: '✎',
     pinta() {
-      const campo = O.campo('captura-t', { placeholder: 'Apunta lo que sea y pulsa Intro', 'aria-label': 'Apuntar', 'data-primero': true });
+      const campo = O.campo('captura-t', { placeholder: 'Apunta lo que sea y pulsa Intro', 'aria-label': 'Qué apuntar', 'data-primero': true });
       const capturas = O.datos.capturas.filter((c) => c && typeof c.t === 'string');
       return h('div',
         h('h1', { tabIndex: -1 }, 'Capturar'),
@@ -27,11 +27,12 @@
         O.seccion('Apuntado · ' + capturas.length, capturas.length ? h('ul.lista', { id: 'capturas' }, capturas.map((c) => h('li',
           h('span.crece.texto', c.t),
           h('span.suave', F.dia(c.ms) === F.dia(Date.now()) ? F.hora(c.ms) : F.dia(c.ms)),
-          h('button.mini', { type: 'button', onclick: () => { O.nuevaTarea(c.t); quita(c); O.aviso('Ahora es una tarea'); } }, 'A tareas'),
-          h('button.mini', { type: 'button', onclick: () => {
+          h('button.mini', { type: 'button', 'aria-label': 'Pasar a tareas: ' + c.t,
+            onclick: () => { O.nuevaTarea(c.t); quita(c); O.aviso('Ahora es una tarea'); } }, 'A tareas'),
+          h('button.mini', { type: 'button', 'aria-label': 'Pasar a la agenda: ' + c.t, onclick: () => {
             O.borradores.set('agenda-t', c.t); quita(c); O.ir('agenda');
           } }, 'A la agenda'),
-          h('button.icono', { type: 'button', title: 'Borrar', onclick: () => quita(c) }, '✕'))))
+          h('button.icono', { type: 'button', 'aria-label': 'Borrar la captura ' + c.t, title: 'Borrar la captura', onclick: () => quita(c) }, '✕'))))
           : O.vacia('Nada por ordenar.')));
     },
   };

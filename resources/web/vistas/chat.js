@@ -19,13 +19,39 @@
   };
   O.olvidaModelos = () => { modelos = {}; conectadas = null; };
 
+  // Today as the model is told it when the user shares the day: the agenda and the tasks still
+  // to do, a few dozen at most.
+  const MAS_TAREAS = 40;
+  O.diaParaIa = function (ahora = Date.now()) {
+    const r = N.resumenDe(O.datos, ahora, O.apple);
+    const hora = (hm) => +hm.slice(0, 2) + ':' + hm.slice(3);
+    const lineas = ['Hoy es ' + r.dia + ' (' + r.fecha + ') y son las ' + O.F.hora(ahora) + '.'];
+    lineas.push(r.eventos.length ? 'Agenda de hoy:' : 'Agenda de hoy: nada.');
+    for (const e of r.eventos) {
+      const cuando = e.ini === '00:00' && e.fin === '23:59' ? 'todo el día' : hora(e.ini) + '–' + hora(e.fin);
+      lineas.push('- ' + cuando + ': ' + (e.t || 'sin título') + (e.sub ? ' (' + e.sub + ')' : ''));
+    }
+    const pendientes = r.tareas.filter((t) => !t.hecha);
+    lineas.push(pendientes.length ? 'Tareas pendientes:' : 'Tareas pendientes: ninguna.');
+    for (const t of pendientes.slice(0, MAS_TAREAS)) {
+      lineas.push('- ' + (t.t || 'sin texto') + (t.atrasada ? ' (atrasada)' : t.hora ? ' (a las ' + hora(t.hora) + ')' : ''));
+    }
+    if (pendientes.length > MAS_TAREAS) lineas.push('- y ' + (pendientes.length - MAS_TAREAS) + ' más');
+    return lineas.join('\n');
+  };
+  function sistema() {
+    if (!O.datos.chat.compartirDia) return SISTEMA;
+    return SISTEMA + ' El usuario comparte contigo su día, tal como lo tiene en Orvesta:\n' + O.diaParaIa();
+  }
+
   // Each provider's own request and answer formats.
   function cuerpo(ia, modelo, mensajes) {
+    const s = sistema();
     const m = mensajes.map((x) => ({ role: x.rol === 'usuario' ? 'user' : 'assistant', content: x.texto }));
-    if (ia === 'claude') return { model: modelo, max_tokens: 2048, system: SISTEMA, messages: m };
-    if (ia === 'openai') return { model: modelo, instructions: SISTEMA, input: m };
-    if (ia === 'ollama') return { model: modelo, stream: false, messages: [{ role: 'system', content: SISTEMA }, ...m] };
-    return { model: modelo, messages: [{ role: 'system', content: SISTEMA }, ...m] };
+    if (ia === 'claude') return { model: modelo, max_tokens: 2048, system: s, messages: m };
+    if (ia === 'openai') return { model: modelo, instructions: s, input: m };
+    if (ia === 'ollama') return { model: modelo, stream: false, messages: [{ role: 'system', content: s }, ...m] };
+    return { model: modelo, messages: [{ role: 'system', content: s }, ...m] };
   }
   function respuesta(ia, j) {
     if (ia === 'claude') return (j.content || []).filter((c) => c.type === 'text').map((c) => c.text).join('\n');
@@ -149,6 +175,8 @@
             if (await O.pregunta('¿Borrar la conversación?', 'Borrar')) O.cambia(() => { chat.mensajes = []; });
           } }, 'Nueva conversación') : null),
         pista,
+        chat.compartirDia ? h('p.suave', { id: 'dia-compartido' }, '☀ Compartes tu día con la IA: cada mensaje lleva la agenda de hoy y tus tareas pendientes. ',
+          h('button.mini', { type: 'button', onclick: () => O.ir('ajustes') }, 'Cambiar en Ajustes')) : null,
         h('div.mensajes', { 'aria-live': 'polite' }, chat.mensajes.map((m) =>
           h('div', { className: 'mensaje ' + (m.rol === 'usuario' ? 'usuario' : m.rol === 'error' ? 'error' : '') }, m.texto)),
           enCamino ? [h('div.mensaje.usuario.en-camino', enCamino.texto), h('div.mensaje.suave', 'Pensando…')] : null),

@@ -40,14 +40,14 @@
       h('form.fila', { onsubmit: (e) => {
         e.preventDefault();
         O.anadeDesde(nueva, (t) => O.nuevaTarea(t, F.dia(Date.now())));
-      } }, nueva, h('button', 'Añadir')));
+      } }, nueva, h('button', { 'aria-label': 'Añadir la tarea' }, 'Añadir')));
   }
 
   function habitos(r) {
     const nuevo = O.campo('hoy-habito', { placeholder: 'Nuevo hábito', 'aria-label': 'Nuevo hábito' });
     return O.seccion('Hábitos',
       r.habitos.length ? h('div.habitos', r.habitos.map((x) => h('button', {
-        type: 'button', 'aria-pressed': String(x.ok), title: 'Racha: ' + x.racha + ' días',
+        type: 'button', 'aria-pressed': String(x.ok), 'aria-label': 'Hábito ' + x.t, title: 'Racha: ' + x.racha + ' días',
         onclick: () => O.cambia((d) => {
           const hab = d.habitos.find((y) => y.id === x.id);
           if (!hab) return;
@@ -60,7 +60,8 @@
       h('form.fila', { onsubmit: (e) => {
         e.preventDefault();
         O.anadeDesde(nuevo, (t) => O.cambia((d) => d.habitos.push({ id: O.id(), t, icono: 'estrella', hechos: [] })));
-      } }, nuevo, h('button', 'Añadir')));
+      } }, nuevo, h('button', { 'aria-label': 'Añadir el hábito' }, 'Añadir')),
+      h('div.fila', h('button.mini', { type: 'button', onclick: () => O.ir('ajustes') }, 'Cambiar los hábitos')));
   }
 
   function gym(r) {
@@ -78,7 +79,7 @@
           const f = F.dia(Date.now());
           const i = d.gym.hechos.indexOf(f);
           if (i >= 0) d.gym.hechos.splice(i, 1); else d.gym.hechos.push(f);
-        }) }, g.hecho ? 'Hecho hoy ✓' : 'Marcar hoy como hecho'),
+        }) }, 'Gimnasio hecho hoy' + (g.hecho ? ' ✓' : '')),
         h('button.mini', { type: 'button', onclick: () => O.ir('ajustes') }, 'Cambiar el plan')));
   }
 
@@ -89,7 +90,7 @@
       h('p', h('span.grande', O.euros(m.ingresos)), m.meta ? h('span.suave', ' de ' + O.euros(m.meta) + ' este mes') : ' este mes'),
       m.meta ? h('div.barra-avance', h('span', { style: 'width:' + Math.round(parte * 100) + '%' })) : null,
       h('p.suave', 'Por cobrar: ' + O.euros(m.porCobrar)),
-      h('div.fila', h('button.mini', { type: 'button', onclick: () => O.ir('proyectos') }, 'Cobros')));
+      h('div.fila', h('button.mini', { type: 'button', onclick: () => O.ir('proyectos') }, 'Ver los cobros')));
   }
 
   function entregas(r) {
@@ -105,7 +106,7 @@
     const c = r.crono;
     return O.seccion('Tiempo',
       c ? h('div.fila', h('span.crece', '◷ ', h('strong', c.t), ' · ', F.duracion(Math.floor((Date.now() - c.ms) / 60000))),
-              h('button', { type: 'button', onclick: () => O.paraCrono(c.id) }, 'Parar'))
+              h('button', { type: 'button', 'aria-label': 'Parar ' + c.t, onclick: () => O.paraCrono(c.id) }, 'Parar'))
         : O.vacia('Ningún tiempo en marcha.'),
       r.cronos.length ? h('p.suave', 'Hoy: ' + r.cronos.map((x) => x.t + ' ' + F.duracion(x.min)).join(' · ')) : null,
       h('div.fila', h('button.mini', { type: 'button', onclick: () => O.ir('tiempo') }, 'Abrir Tiempo')));
@@ -119,7 +120,7 @@
         h('h1', { tabIndex: -1 }, r.dia.charAt(0).toUpperCase() + r.dia.slice(1)),
         cuentaAtras(r),
         r.dorada ? h('section.tarjeta', h('h2', 'Regla de oro'), h('p.dorada', r.dorada)) : null,
-        h('div.rejilla', agenda(r), tareas(r), tiempo(r), habitos(r), gym(r), dinero(r), entregas(r)));
+        h('div.hoy', agenda(r), tareas(r), h('div.lado', tiempo(r), habitos(r), gym(r), dinero(r), entregas(r))));
     },
   };
 })(window.O);

@@ -50,7 +50,7 @@
     if (!p.presupuesto || !Array.isArray(p.presupuesto.lineas)) p.presupuesto = { lineas: [] };
     if (!Array.isArray(p.entregas)) p.entregas = [];
     const entrega = O.campo('entrega-' + p.id, { placeholder: 'Nueva entrega', 'aria-label': 'Nueva entrega' });
-    const fecha = h('input', { type: 'date', 'aria-label': 'Fecha de entrega', value: F.sumaDias(F.dia(Date.now()), 7) });
+    const fecha = O.campoFecha({ etiqueta: 'Fecha de la entrega nueva', valor: F.sumaDias(F.dia(Date.now()), 7), clave: 'entrega-' + p.id + '-fecha' });
     const total = p.presupuesto.lineas.reduce((n, l) => n + (+l.importe || 0), 0);
     const campoDe = (obj, clave, props) => h('input', Object.assign({ type: 'text', value: obj[clave] || '',
       dataset: { campo: 'p-' + p.id + '-' + clave + '-' + (obj.id || '') },
@@ -62,36 +62,42 @@
         h('div.fila',
           h('button', { type: 'button', onclick: () => carpeta(p) }, (p.ruta ? 'Abrir la carpeta' : 'Crear la carpeta')),
           p.ruta ? h('span.suave', p.ruta) : null,
-          h('button.peligro', { type: 'button', onclick: async () => {
+          h('button.peligro', { type: 'button', 'aria-label': 'Borrar el proyecto ' + (p.nombre || 'sin nombre'), onclick: async () => {
             if (await O.pregunta('¿Borrar el proyecto «' + p.nombre + '»? Su carpeta en el disco no se toca.', 'Borrar')) {
               O.cambia((d) => { d.proyectos = d.proyectos.filter((x) => x !== p); });
             }
           } }, 'Borrar'))),
       O.seccion('Entregas',
         p.entregas.length ? h('ul.lista', p.entregas.map((e) => h('li',
-          h('span.crece', e.t), h('span.suave', e.fecha ? F.cuandoDias(F.entre(F.dia(Date.now()), e.fecha)) : ''),
+          h('span.crece', e.t), h('span.suave', F.esFecha(e.fecha) ? F.cuandoDias(F.entre(F.dia(Date.now()), e.fecha)) : ''),
+          O.campoFecha({ valor: F.esFecha(e.fecha) ? e.fecha : '', etiqueta: 'Fecha de la entrega ' + e.t, clave: 'entrega-' + e.id + '-fecha',
+            alCambiar: (v) => O.cambia(() => { e.fecha = v; }) }).caja,
           h('input', { type: 'range', min: 0, max: 100, step: 5, value: Math.round((+e.avance || 0) * 100),
             'aria-label': 'Avance de ' + e.t, onchange: (ev) => O.cambia(() => { e.avance = ev.target.value / 100; }) }),
           h('span.hora', Math.round((+e.avance || 0) * 100) + ' %'),
-          h('button.icono', { type: 'button', title: 'Borrar', onclick: () => O.cambia(() => { p.entregas = p.entregas.filter((x) => x !== e); }) }, '✕'))))
+          h('button.icono', { type: 'button', 'aria-label': 'Borrar la entrega ' + e.t, title: 'Borrar la entrega',
+            onclick: () => O.cambia(() => { p.entregas = p.entregas.filter((x) => x !== e); }) }, '✕'))))
           : O.vacia('Sin entregas.'),
         h('form.fila', { onsubmit: (ev) => {
           ev.preventDefault();
-          O.anadeDesde(entrega, (t) => O.cambia(() => p.entregas.push({ id: O.id(), t, fecha: fecha.value, avance: 0 })));
-        } }, entrega, fecha, h('button', 'Añadir'))),
+          if (fecha.valor === null) { fecha.focus(); return; }
+          const f = fecha.valor;
+          if (entrega.value.trim()) O.olvida('entrega-' + p.id + '-fecha');
+          O.anadeDesde(entrega, (t) => O.cambia(() => p.entregas.push({ id: O.id(), t, fecha: f, avance: 0 })));
+        } }, entrega, fecha.caja, h('button', { 'aria-label': 'Añadir la entrega' }, 'Añadir'))),
       O.seccion('Presupuesto',
-        h('table.presupuesto', h('tbody', p.presupuesto.lineas.map((l) => h('tr',
-          h('td', campoDe(l, 't', { 'aria-label': 'Concepto', placeholder: 'Concepto', style: 'width:100%' })),
-          h('td', h('input', { type: 'number', step: '0.01', value: l.importe || 0, 'aria-label': 'Importe',
+        h('table.presupuesto', h('tbody', p.presupuesto.lineas.map((l, i) => h('tr',
+          h('td', campoDe(l, 't', { 'aria-label': 'Concepto de la línea ' + (i + 1), placeholder: 'Concepto', style: 'width:100%' })),
+          h('td', h('input', { type: 'number', step: '0.01', value: l.importe || 0, 'aria-label': 'Importe de la línea ' + (i + 1),
             onchange: (e) => O.cambia(() => { l.importe = +e.target.value || 0; }) })),
-          h('td', h('button.icono', { type: 'button', title: 'Quitar', onclick: () => O.cambia(() => {
+          h('td', h('button.icono', { type: 'button', 'aria-label': 'Quitar la línea ' + (i + 1), title: 'Quitar la línea', onclick: () => O.cambia(() => {
             p.presupuesto.lineas = p.presupuesto.lineas.filter((x) => x !== l);
           }) }, '✕')))))),
         h('p', 'Total: ', h('strong', O.euros(total))),
-        h('textarea', { rows: 2, placeholder: 'Notas del presupuesto', value: p.notas || '', dataset: { campo: 'p-notas-' + p.id },
+        h('textarea', { rows: 2, placeholder: 'Notas del presupuesto', 'aria-label': 'Notas del presupuesto', value: p.notas || '', dataset: { campo: 'p-notas-' + p.id },
           oninput: (e) => O.cambia(() => { p.notas = e.target.value; }, false) }),
         h('div.fila',
-          h('button', { type: 'button', onclick: () => O.cambia(() => p.presupuesto.lineas.push({ id: O.id(), t: '', importe: 0 })) }, 'Añadir línea'),
+          h('button', { type: 'button', onclick: () => O.cambia(() => p.presupuesto.lineas.push({ id: O.id(), t: '', importe: 0 })) }, 'Añadir una línea'),
           h('button.primario', { type: 'button', onclick: () => pdf(p) }, 'Hacer el PDF'))));
   }
 
@@ -103,15 +109,15 @@
       h('div.fila', 'Meta del mes:', h('input', { type: 'number', step: '50', value: m.meta || 0, 'aria-label': 'Meta del mes',
         onchange: (e) => O.cambia(() => { m.meta = +e.target.value || 0; }) })),
       m.cobros.length ? h('ul.lista', m.cobros.map((c) => h('li', { className: c.cobrado ? 'hecha' : '' },
-        h('input', { type: 'checkbox', checked: !!c.cobrado, 'aria-label': 'Cobrado',
+        h('input', { type: 'checkbox', checked: !!c.cobrado, 'aria-label': 'Cobrado: ' + c.t,
           onchange: (e) => O.cambia(() => { c.cobrado = e.target.checked; c.cobradoEl = c.cobrado ? F.dia(Date.now()) : ''; }) }),
         h('span.crece.texto', c.t), h('span.hora', O.euros(+c.importe || 0)),
-        h('button.icono', { type: 'button', title: 'Borrar', onclick: () => O.cambia(() => { m.cobros = m.cobros.filter((x) => x !== c); }) }, '✕'))))
+        h('button.icono', { type: 'button', 'aria-label': 'Borrar el cobro ' + c.t, title: 'Borrar el cobro', onclick: () => O.cambia(() => { m.cobros = m.cobros.filter((x) => x !== c); }) }, '✕'))))
         : O.vacia('Nada por cobrar.'),
       h('form.fila', { onsubmit: (e) => {
         e.preventDefault();
         O.anadeDesde(t, (texto) => O.cambia(() => m.cobros.push({ id: O.id(), t: texto, importe: +importe.value || 0, cobrado: false })));
-      } }, t, importe, h('button', 'Añadir')));
+      } }, t, importe, h('button', { 'aria-label': 'Añadir el cobro' }, 'Añadir')));
   }
 
   O.vistas.proyectos = {
@@ -138,7 +144,7 @@
                 elegido = p.id;
                 O.cambia((d) => d.proyectos.push(p));
               });
-            } }, nuevo, h('button', 'Crear')),
+            } }, nuevo, h('button', { 'aria-label': 'Crear el proyecto' }, 'Crear')),
             h('ul.lista', { role: 'listbox', 'aria-label': 'Proyectos' }, proyectos.map((p) => h('li', {
               role: 'option', tabIndex: 0, 'aria-selected': String(p === actual),
               onclick: () => { elegido = p.id; O.dibuja(); },

@@ -61,8 +61,8 @@
     if (id) borraFoto(id);
   }
 
-  function miniatura(tarea) {
-    const img = h('img.foto', { alt: 'Foto de la tarea' });
+  function miniatura(tarea, nombre) {
+    const img = h('img.foto', { alt: 'Foto de ' + nombre });
     if (fotos.has(tarea.foto)) img.src = fotos.get(tarea.foto);
     else O.pide({ que: 'foto', id: tarea.foto }).then((r) => {
       if (r.data) { fotos.set(tarea.foto, r.data); img.src = r.data; } else img.alt = 'Foto no disponible';
@@ -74,21 +74,23 @@
     const selector = h('input', { type: 'file', accept: 'image/*', hidden: true,
       onchange: () => { if (selector.files[0]) ponFoto(t, selector.files[0]).catch((e) => O.aviso(e.message, 'error')); } });
     const atrasada = !t.hecha && t.fecha && t.fecha < hoy;
+    // Every control names its task: a list of rows is read one control at a time.
+    const nombre = t.t || t.texto || 'sin texto';
     return h('li', { className: (t.hecha ? 'hecha' : '') + (atrasada ? ' atrasada' : '') },
-      h('input', { type: 'checkbox', checked: !!t.hecha, 'aria-label': 'Hecha', onchange: () => O.marcaTarea(t.id) }),
-      t.foto ? miniatura(t) : null,
+      h('input', { type: 'checkbox', checked: !!t.hecha, 'aria-label': 'Hecha: ' + nombre, onchange: () => O.marcaTarea(t.id) }),
+      t.foto ? miniatura(t, nombre) : null,
       h('input.texto.crece', { type: 'text', value: t.t || t.texto || '', dataset: { campo: 'tarea-' + t.id },
-        'aria-label': 'Texto de la tarea',
+        'aria-label': 'Texto de la tarea ' + nombre,
         // The model takes every keystroke; only the store is scheduled, nothing is redrawn.
         oninput: (e) => O.cambia(() => { t.t = e.target.value; }, false) }),
-      h('input', { type: 'date', value: t.fecha || '', 'aria-label': 'Fecha', className: 'fecha',
-        onchange: (e) => O.cambia(() => { t.fecha = e.target.value; }) }),
-      h('input', { type: 'time', value: t.hora || '', 'aria-label': 'Hora',
-        onchange: (e) => O.cambia(() => { t.hora = e.target.value; }) }),
+      O.campoFecha({ valor: t.fecha || '', etiqueta: 'Fecha de ' + nombre, className: 'fecha', clave: 'tarea-' + t.id + '-fecha',
+        alCambiar: (v) => O.cambia(() => { t.fecha = v; }) }).caja,
+      O.campoHora({ valor: t.hora || '', 'aria-label': 'Hora de ' + nombre, clave: 'tarea-' + t.id + '-hora',
+        alCambiar: (v) => O.cambia(() => { t.hora = v; }) }),
       selector,
-      t.foto ? h('button.icono', { type: 'button', title: 'Quitar la foto', onclick: () => quitaFoto(t) }, 'Sin foto')
-             : h('button.icono', { type: 'button', title: 'Añadir una foto', onclick: () => selector.click() }, 'Foto'),
-      h('button.icono', { type: 'button', title: 'Borrar la tarea', onclick: () => {
+      t.foto ? h('button.icono', { type: 'button', 'aria-label': 'Quitar la foto de ' + nombre, onclick: () => quitaFoto(t) }, 'Quitar la foto')
+             : h('button.icono', { type: 'button', 'aria-label': 'Añadir una foto a ' + nombre, title: 'Añadir una foto', onclick: () => selector.click() }, 'Foto'),
+      h('button.icono', { type: 'button', 'aria-label': 'Borrar la tarea ' + nombre, title: 'Borrar la tarea', onclick: () => {
         O.cambia((d) => { d.tareas = d.tareas.filter((x) => x !== t); });
         if (t.foto) borraFoto(t.foto);
       } }, '✕'));
@@ -110,8 +112,8 @@
       }
       grupos[2][1].sort((a, b) => (a.fecha < b.fecha ? -1 : a.fecha > b.fecha ? 1 : 0));
       const texto = O.campo('tareas-nueva', { placeholder: 'Qué hay que hacer', 'aria-label': 'Nueva tarea', 'data-primero': true });
-      const fecha = h('input', { type: 'date', 'aria-label': 'Para cuándo' });
-      const hora = h('input', { type: 'time', 'aria-label': 'A qué hora' });
+      const fecha = O.campoFecha({ etiqueta: 'Fecha de la tarea nueva', clave: 'tareas-nueva-fecha' });
+      const hora = O.campoHora({ 'aria-label': 'Hora de la tarea nueva', clave: 'tareas-nueva-hora' });
       let quedan = cuantas;
       const secciones = grupos.filter(([, l]) => l.length).map(([nombre, l]) => {
         const vistas = l.slice(0, Math.max(0, quedan));
@@ -124,8 +126,13 @@
         h('p.sub', pendientes + (pendientes === 1 ? ' pendiente' : ' pendientes')),
         h('form.fila.tarjeta', { onsubmit: (e) => {
           e.preventDefault();
-          O.anadeDesde(texto, (t) => O.nuevaTarea(t, fecha.value, hora.value));
-        } }, texto, fecha, hora, h('button.primario', 'Añadir')),
+          if (fecha.valor === null || hora.valor === null) { (fecha.valor === null ? fecha : hora).focus(); return; }
+          const f = fecha.valor, hh = hora.valor;
+          if (!texto.value.trim()) return;
+          O.olvida('tareas-nueva-fecha');
+          O.olvida('tareas-nueva-hora');
+          O.anadeDesde(texto, (t) => O.nuevaTarea(t, f, hh));
+        } }, texto, fecha.caja, hora, h('button.primario', 'Añadir')),
         secciones.length ? secciones : O.vacia('No hay tareas pendientes.'),
         pendientes > cuantas ? h('button', { type: 'button', onclick: () => { cuantas += TANDA * 5; O.dibuja(); } },
           'Mostrar ' + Math.min(TANDA * 5, pendientes - cuantas) + ' más') : null,

@@ -45,20 +45,21 @@
         h('h1', { tabIndex: -1 }, 'Tiempo'),
         h('p.sub', 'Cuánto dedicas a cada cosa. La bandeja puede parar el que está en marcha.'),
         c ? h('section.tarjeta', h('h2', 'En marcha'), h('p', h('strong', c.t), h('span.suave', ' desde las ' + F.hora(c.ms))), cifra,
-              h('div.fila', h('button.primario', { type: 'button', id: 'parar', onclick: () => O.paraCrono(c.id) }, 'Parar')))
+              h('div.fila', h('button.primario', { type: 'button', id: 'parar', 'aria-label': 'Parar ' + c.t, onclick: () => O.paraCrono(c.id) }, 'Parar')))
           : null,
         h('form.fila.tarjeta', { onsubmit: (e) => {
           e.preventDefault();
           O.anadeDesde(nombre, O.empiezaCrono);
         } }, nombre, h('button.primario', c ? 'Cambiar a esto' : 'Empezar')),
         nombres.length ? h('div.fila', h('span.suave', 'Otra vez:'), nombres.map((n) =>
-          h('button.mini', { type: 'button', onclick: () => O.empiezaCrono(n) }, n))) : null,
+          h('button.mini', { type: 'button', 'aria-label': 'Empezar otra vez ' + n, onclick: () => O.empiezaCrono(n) }, n))) : null,
         O.seccion('Hoy', r.cronos.length ? h('ul.lista', r.cronos.map((x) => h('li',
           h('span.crece', x.t), h('span.hora', F.duracion(x.min))))) : O.vacia('Aún nada medido hoy.')),
         O.seccion('Recientes', recientes.length ? h('ul.lista', recientes.map((x) => h('li',
           h('span.crece', x.t), h('span.suave', F.dia(x.ini) + ' ' + F.hora(x.ini) + '–' + F.hora(x.fin)),
           h('span.hora', F.duracion(Math.round((x.fin - x.ini) / 60000))),
-          h('button.icono', { type: 'button', title: 'Borrar', onclick: () => O.cambia((d) => {
+          h('button.icono', { type: 'button', title: 'Borrar el tiempo',
+            'aria-label': 'Borrar el tiempo de ' + x.t + ' del ' + F.dia(x.ini) + ' a las ' + F.hora(x.ini), onclick: () => O.cambia((d) => {
             d.cronos = d.cronos.filter((y) => y !== x);
           }) }, '✕')))) : O.vacia('Sin tiempos todavía.')));
     },
