@@ -153,9 +153,11 @@ void App::lanza() {
 // The page's commands, group by group, each handed what it needs: the data, the window, the
 // desktop, the panels. Every group adds its one line here.
 void App::ordenes() {
+  // What the desktop could not open is said in the page's notice.
+  const Avisa avisa = [this](const std::string& t) { llama("avisa(t)", {{"t", t}}); };
   ponOrdenesDeDatos(despacho_, custodia_);
-  archivos_ = std::make_unique<Archivos>(despacho_, G_APPLICATION(app_.get()),
-                                         [this] { return ventana(); });
+  archivos_ = std::make_unique<Archivos>(
+      despacho_, G_APPLICATION(app_.get()), [this] { return ventana(); }, avisa);
   Escritorio& escritorio = archivos_->escritorio;
   ponOrdenesDeIA(despacho_, ia_);
   ponOrdenDePdf(
@@ -163,9 +165,8 @@ void App::ordenes() {
       [](const std::string& html, FinDibujo fin) -> std::shared_ptr<void> {
         return std::make_shared<Imprenta>(html, std::move(fin));
       },
-      archivos_->paneles, escritorio);
+      archivos_->paneles, escritorio, avisa);
   ponArrastra(despacho_, principal_);
-  const Avisa avisa = [this](const std::string& t) { llama("avisa(t)", {{"t", t}}); };
   ponAbre(despacho_, escritorio, avisa);
   ponAbreCalendario(despacho_, escritorio, avisa);
   ponInicio(despacho_, *inicio_);

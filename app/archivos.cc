@@ -11,9 +11,9 @@
 namespace orvesta {
 
 Archivos::Archivos(Despacho& despacho, GApplication* aplicacion,
-                   std::function<GtkWindow*()> ventana)
+                   std::function<GtkWindow*()> ventana, Avisa avisa)
     : paneles(aplicacion, std::move(ventana)), carpetaBase(ajustes(), "carpeta-base") {
-  ponOrdenesDeCarpeta(despacho, paneles, escritorio, carpetaBase);
+  ponOrdenesDeCarpeta(despacho, paneles, escritorio, carpetaBase, std::move(avisa));
   ponOrdenesDeCopias(despacho, paneles, Datos::carpeta());
   ponOrdenesDeFotos(despacho, Datos::carpeta());
 }

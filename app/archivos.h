@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "bridge/avisa.h"
 #include "bridge/despacho.h"
 #include "platform/desktop/escritorio_gio.h"
 #include "platform/settings/ajuste_gsettings.h"
@@ -14,7 +15,8 @@ namespace orvesta {
 // The commands on the user's files ("carpeta", "exporta", "importa", "respalda" and the
 // photos), wired to the desktop they need.
 struct Archivos {
-  Archivos(Despacho& despacho, GApplication* aplicacion, std::function<GtkWindow*()> ventana);
+  Archivos(Despacho& despacho, GApplication* aplicacion, std::function<GtkWindow*()> ventana,
+           Avisa avisa);
 
   PanelesGtk paneles;
   EscritorioGio escritorio;

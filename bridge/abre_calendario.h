@@ -1,6 +1,6 @@
 #pragma once
 
-#include "bridge/abre.h"
+#include "bridge/avisa.h"
 #include "bridge/despacho.h"
 #include "platform/desktop/escritorio.h"
 

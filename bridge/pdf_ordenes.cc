@@ -24,9 +24,10 @@ struct Encargos {
 
 }  // namespace
 
-void ponOrdenDePdf(Despacho& despacho, Dibuja dibuja, Paneles& paneles, Escritorio& escritorio) {
+void ponOrdenDePdf(Despacho& despacho, Dibuja dibuja, Paneles& paneles, Escritorio& escritorio,
+                   Avisa avisa) {
   auto encargos = std::make_shared<Encargos>();
-  despacho.pon("pdf", [encargos, dibuja = std::move(dibuja), &paneles, &escritorio](
+  despacho.pon("pdf", [encargos, dibuja = std::move(dibuja), &paneles, &escritorio, avisa](
                           const Json& cuerpo, Respuesta r) {
     const std::string html = campos::texto(cuerpo, "html");
     PedidoPanel pedido;
@@ -41,8 +42,8 @@ void ponOrdenDePdf(Despacho& despacho, Dibuja dibuja, Paneles& paneles, Escritor
     auto respuesta = std::make_shared<Respuesta>(std::move(r));
     auto acabado = std::make_shared<bool>(false);
     std::weak_ptr<Encargos> suyos = encargos;
-    auto dibujo = dibuja(html, [suyos, id, acabado, respuesta, pedido, &paneles,
-                                &escritorio](std::optional<std::string> pdf) {
+    auto dibujo = dibuja(html, [suyos, id, acabado, respuesta, pedido, &paneles, &escritorio,
+                                avisa](std::optional<std::string> pdf) {
       *acabado = true;
       if (auto e = suyos.lock()) e->vivos.erase(id);  // the drawing goes; keep nothing of it
       if (!pdf) {
@@ -50,23 +51,26 @@ void ponOrdenDePdf(Despacho& despacho, Dibuja dibuja, Paneles& paneles, Escritor
         return;
       }
       auto bytes = std::make_shared<std::string>(std::move(*pdf));
-      paneles.guarda(
-          pedido, [respuesta, bytes, &escritorio](std::optional<std::filesystem::path> eleccion) {
-            if (!eleccion) {
-              std::move(*respuesta).responde({{"ok", false}});
-              return;
-            }
-            // The user chose the file in the panel, which asked before replacing it. Written
-            // whole beside it and then put in its place, so a full disk leaves it as it was.
-            try {
-              archivo::escribeAtomico(*eleccion, *bytes);
-            } catch (const std::system_error& e) {
-              std::move(*respuesta).responde(fallo(e));
-              return;
-            }
-            escritorio.muestra(*eleccion);
-            std::move(*respuesta).responde({{"ok", true}});
-          });
+      paneles.guarda(pedido, [respuesta, bytes, &escritorio,
+                              avisa](std::optional<std::filesystem::path> eleccion) {
+        if (!eleccion) {
+          std::move(*respuesta).responde({{"ok", false}});
+          return;
+        }
+        // The user chose the file in the panel, which asked before replacing it. Written
+        // whole beside it and then put in its place, so a full disk leaves it as it was.
+        try {
+          archivo::escribeAtomico(*eleccion, *bytes);
+        } catch (const std::system_error& e) {
+          std::move(*respuesta).responde(fallo(e));
+          return;
+        }
+        std::move(*respuesta).responde({{"ok", true}});
+        escritorio.muestra(*eleccion, [avisa] {
+          if (avisa)
+            avisa("El PDF está guardado, pero el escritorio no tiene un programa para enseñarlo.");
+        });
+      });
     });
     if (!*acabado) encargos->vivos[id] = std::move(dibujo);
   });

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "bridge/avisa.h"
 #include "bridge/despacho.h"
 #include "platform/desktop/escritorio.h"
 #include "platform/window/paneles.h"
@@ -18,8 +19,9 @@ using FinDibujo = std::function<void(std::optional<std::string> pdf)>;
 using Dibuja = std::function<std::shared_ptr<void>(const std::string& html, FinDibujo fin)>;
 
 // "pdf": the page's HTML drawn into a PDF, saved where the user says and shown in the file
-// manager. Each message keeps its own drawing alive, so messages that overlap each get their
-// own answer.
-void ponOrdenDePdf(Despacho& despacho, Dibuja dibuja, Paneles& paneles, Escritorio& escritorio);
+// manager (when nothing can show it, `avisa` is told so). Each message keeps its own drawing
+// alive, so messages that overlap each get their own answer.
+void ponOrdenDePdf(Despacho& despacho, Dibuja dibuja, Paneles& paneles, Escritorio& escritorio,
+                   Avisa avisa = {});
 
 }  // namespace orvesta

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
 namespace orvesta {
@@ -13,8 +14,10 @@ class Escritorio {
   virtual bool abre(const std::string& uri) = 0;
   // Opens a folder in the file manager.
   virtual bool abreCarpeta(const std::filesystem::path& carpeta) = 0;
-  // Shows a file selected in the file manager, else opens the folder that holds it.
-  virtual void muestra(const std::filesystem::path& archivo) = 0;
+  // Shows a file selected in the file manager, else opens the folder that holds it. When
+  // neither can be done, `sinMostrar` is called (at once, or when the file manager answers).
+  virtual void muestra(const std::filesystem::path& archivo,
+                       std::function<void()> sinMostrar = {}) = 0;
   // Starts the default application for a content type ("text/calendar"); false when none.
   virtual bool abrePara(const std::string& tipo) = 0;
 };

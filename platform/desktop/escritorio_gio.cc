@@ -39,24 +39,26 @@ bool EscritorioGio::abreCarpeta(const std::filesystem::path& carpeta) {
   return abre(uriDe(carpeta));
 }
 
-void EscritorioGio::muestra(const std::filesystem::path& archivo) {
+void EscritorioGio::muestra(const std::filesystem::path& archivo,
+                            std::function<void()> sinMostrar) {
   const std::filesystem::path carpeta = archivo.parent_path();
   Error error;
   Objeto<GDBusConnection> bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, fuera(error)));
   if (!bus) {
-    abreCarpeta(carpeta);
+    if (!abreCarpeta(carpeta) && sinMostrar) sinMostrar();
     return;
   }
   const std::string uri = uriDe(archivo);
   const char* uris[] = {uri.c_str(), nullptr};
-  const auto c = llamada_.empieza([this, carpeta](GObject* fuente, GAsyncResult* r) {
-    Error e;
-    Variante hecho(g_dbus_connection_call_finish(G_DBUS_CONNECTION(fuente), r, fuera(e)));
-    if (hecho) return;
-    // No file manager on the bus, or one that could not: the folder at least.
-    g_debug("muestra: %s", e->message);
-    abreCarpeta(carpeta);
-  });
+  const auto c = llamada_.empieza(
+      [this, carpeta, sinMostrar = std::move(sinMostrar)](GObject* fuente, GAsyncResult* r) {
+        Error e;
+        Variante hecho(g_dbus_connection_call_finish(G_DBUS_CONNECTION(fuente), r, fuera(e)));
+        if (hecho) return;
+        // No file manager on the bus, or one that could not: the folder at least.
+        g_debug("muestra: %s", e->message);
+        if (!abreCarpeta(carpeta) && sinMostrar) sinMostrar();
+      });
   g_dbus_connection_call(bus.get(), kGestor, kRutaGestor, kGestor, "ShowItems",
                          g_variant_new("(^ass)", uris, ""), nullptr, G_DBUS_CALL_FLAGS_NONE, -1,
                          c.cancelable, c.listo, c.dato);

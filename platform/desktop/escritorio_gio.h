@@ -15,7 +15,7 @@ class EscritorioGio final : public Escritorio {
  public:
   bool abre(const std::string& uri) override;
   bool abreCarpeta(const std::filesystem::path& carpeta) override;
-  void muestra(const std::filesystem::path& archivo) override;
+  void muestra(const std::filesystem::path& archivo, std::function<void()> sinMostrar) override;
   bool abrePara(const std::string& tipo) override;
 
  private:

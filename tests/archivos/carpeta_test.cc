@@ -31,7 +31,8 @@ const std::vector<std::string> kSubcarpetas = {"01 Bruto", "02 Audio", "03 Proye
 class Carpeta : public ::testing::Test {
  protected:
   Carpeta() {
-    ponOrdenesDeCarpeta(d, paneles, escritorio, base);
+    ponOrdenesDeCarpeta(d, paneles, escritorio, base,
+                        [this](const std::string& t) { avisos.push_back(t); });
     fs::create_directory(proyectos());
   }
   fs::path proyectos() const { return tmp.ruta() / "Proyectos"; }
@@ -43,8 +44,27 @@ class Carpeta : public ::testing::Test {
   PanelesFalsos paneles;
   EscritorioFalso escritorio;
   AjusteFalso base;
+  std::vector<std::string> avisos;  // what the page's notice was told
   Despacho d;
 };
+
+// The folder is there (or made) and answered as always; that no program opened it is said in
+// the page's notice, once per click.
+TEST_F(Carpeta, SinProgramaQueLaAbraLoDice) {
+  escritorio.acepta = false;
+  base.valor = proyectos().string();
+  fs::create_directory(tmp.ruta() / "mio");
+  const std::string hecho = (proyectos() / "Disco").string();
+  EXPECT_EQ(pide(d, carpeta((tmp.ruta() / "mio").string(), "x")),
+            valor({{"ruta", (tmp.ruta() / "mio").string()}}));
+  EXPECT_EQ(pide(d, carpeta("", "Disco")), valor({{"ruta", hecho}}));
+  const std::string aviso =
+      "La carpeta está lista, pero el escritorio no tiene un programa para abrirla.";
+  EXPECT_EQ(avisos, (std::vector<std::string>{aviso, aviso}));
+  escritorio.acepta = true;
+  EXPECT_EQ(pide(d, carpeta("", "Disco")), valor({{"ruta", hecho}}));
+  EXPECT_EQ(avisos.size(), 2u);
+}
 
 TEST_F(Carpeta, UnaRutaValidaSeAbreTalCual) {
   fs::create_directory(tmp.ruta() / "mio");

@@ -44,7 +44,10 @@ struct DibujosFalsos {
 
 class PdfTest : public ::testing::Test {
  protected:
-  PdfTest() { ponOrdenDePdf(despacho, dibujos.dibuja(), paneles, escritorio); }
+  PdfTest() {
+    ponOrdenDePdf(despacho, dibujos.dibuja(), paneles, escritorio,
+                  [this](const std::string& t) { avisos.push_back(t); });
+  }
 
   // Sends "pdf" with `campos`; the answers land in `respuestas[n]`.
   size_t envia(Json campos = Json::object()) {
@@ -68,6 +71,7 @@ class PdfTest : public ::testing::Test {
   DibujosFalsos dibujos;
   PanelesFalsos paneles;
   EscritorioFalso escritorio;
+  std::vector<std::string> avisos;  // what the page's notice was told
   prueba::CarpetaTemporal carpeta;
   std::deque<std::vector<Resultado>> respuestas;
 };
@@ -96,6 +100,19 @@ TEST_F(PdfTest, DibujaGuardaYMuestra) {
   EXPECT_EQ(prueba::leeArchivo(destino), "%PDF-bytes");
   EXPECT_EQ(escritorio.mostrados, std::vector<fs::path>{destino});
   EXPECT_EQ(respuestas[m], std::vector<Resultado>{valor({{"ok", true}})});
+  EXPECT_TRUE(avisos.empty());
+}
+
+// Saved, and nothing of the desktop can show it: still "ok", and the user is told why nothing
+// opened.
+TEST_F(PdfTest, SinProgramaQueLoEnseneLoDice) {
+  escritorio.acepta = false;
+  const fs::path destino = carpeta.ruta() / "x.pdf";
+  EXPECT_EQ(pdfEn(destino, "%PDF-bytes"), valor({{"ok", true}}));
+  EXPECT_EQ(prueba::leeArchivo(destino), "%PDF-bytes");
+  EXPECT_EQ(avisos,
+            std::vector<std::string>{
+                "El PDF está guardado, pero el escritorio no tiene un programa para enseñarlo."});
 }
 
 TEST_F(PdfTest, NombreYCarpetaPropuestos) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,7 +20,10 @@ class EscritorioFalso : public Escritorio {
     carpetas.push_back(c);
     return acepta;
   }
-  void muestra(const std::filesystem::path& a) override { mostrados.push_back(a); }
+  void muestra(const std::filesystem::path& a, std::function<void()> sinMostrar) override {
+    mostrados.push_back(a);
+    if (!acepta && sinMostrar) sinMostrar();
+  }
   bool abrePara(const std::string& tipo) override {
     tipos.push_back(tipo);
     return acepta;

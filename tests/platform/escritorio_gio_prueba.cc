@@ -155,7 +155,9 @@ TEST(EscritorioGio, MuestraPorElGestorDeArchivosOAbreLaCarpeta) {
         prueba::escribeArchivo(archivo, "%PDF");
         EscritorioGio escritorio;
 
-        escritorio.muestra(archivo);  // no file manager yet
+        int sinMostrar = 0;
+        const auto cuenta = [&] { ++sinMostrar; };
+        escritorio.muestra(archivo, cuenta);  // no file manager yet
         // A local folder reaches the program as its path.
         EXIGE(e.lineas(1) == std::vector<std::string>{archivo.parent_path().string()});
 
@@ -186,15 +188,49 @@ TEST(EscritorioGio, MuestraPorElGestorDeArchivosOAbreLaCarpeta) {
             nullptr, &propio, nullptr);
         EXIGE(espera([&] { return propio; }));
 
-        escritorio.muestra(archivo);
+        escritorio.muestra(archivo, cuenta);
         EXIGE(espera([&] { return vistos.size() == 1; }));
         EXIGE(vistos[0] == uri(archivo));
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         EXIGE(e.lineas(1).size() == 1);  // the folder was not opened this time
+        EXIGE(sinMostrar == 0);
 
         g_bus_unown_name(nombre);
         g_dbus_connection_unregister_object(bus.get(), obj);
         g_dbus_node_info_unref(nodo);
+        return 0;
+      });
+  ASSERT_TRUE(r);
+  EXPECT_EQ(*r, 0);
+}
+
+// Neither a file manager nor a program for folders: whoever asked is told, once.
+TEST(EscritorioGio, SinGestorNiProgramaParaCarpetasLoDice) {
+  prueba::CarpetaTemporal t;
+  Escritorio e(t.ruta());
+  const auto r = prueba::enHijo(
+      [&] {
+        e.prepara();
+        // The only program left takes web addresses, not folders.
+        prueba::escribeArchivo(e.raiz / "config/mimeapps.list",
+                               "[Default Applications]\nx-scheme-handler/https=registro.desktop\n");
+        prueba::escribeArchivo(e.raiz / "datos/applications/registro.desktop",
+                               "[Desktop Entry]\nType=Application\nName=Registro\nExec=" +
+                                   (e.raiz / "registro.sh").string() +
+                                   " %u\nMimeType=x-scheme-handler/https;\n");
+        return 0;
+      },
+      [&] {
+        EscritorioGio escritorio;
+        EXIGE(!escritorio.abreCarpeta(t.ruta()));
+        int sinMostrar = 0;
+        escritorio.muestra(t.ruta() / "informe.pdf", [&] { ++sinMostrar; });
+        EXIGE(espera([&] { return sinMostrar > 0; }));
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        while (g_main_context_iteration(nullptr, FALSE)) {
+        }
+        EXIGE(sinMostrar == 1);
+        EXIGE(!fs::exists(e.registro));
         return 0;
       });
   ASSERT_TRUE(r);
@@ -209,7 +245,7 @@ TEST(EscritorioGio, IdoAntesDeLaRespuestaNoAbreNada) {
                                 [&] {
                                   {
                                     EscritorioGio escritorio;
-                                    escritorio.muestra(t.ruta() / "x.txt");
+                                    escritorio.muestra(t.ruta() / "x.txt", {});
                                   }
                                   for (int i = 0; i < 20; ++i) {
                                     while (g_main_context_iteration(nullptr, FALSE)) {
