@@ -15,6 +15,7 @@ namespace {
 std::string_view extension(std::string_view tipo) {
   if (tipo == "application/json") return "json";
   if (tipo == "application/pdf") return "pdf";
+  if (tipo == "text/calendar") return "ics";
   return {};
 }
 

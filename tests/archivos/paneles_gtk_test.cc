@@ -164,7 +164,10 @@ TEST_F(PanelesReales, ImportarUnCalendario) {
     info.mime_type = tipo;
     return gtk_file_filter_filter(f, &info);
   };
+  EXPECT_STREQ(gtk_file_filter_get_name(f), "ICS");
   EXPECT_TRUE(pasa("agenda.ics", "text/calendar"));
+  // A calendar the system does not know as one is still picked by its name.
+  EXPECT_TRUE(pasa("Agenda.ICS", "application/octet-stream"));
   EXPECT_FALSE(pasa("datos.json", "application/json"));
   ASSERT_TRUE(
       gtk_file_chooser_select_filename(GTK_FILE_CHOOSER(d), (tmp.ruta() / "agenda.ics").c_str()));
