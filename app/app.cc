@@ -1,6 +1,7 @@
+// The process: App makes the parts in their fixed order and wires them with callbacks; each
+// part keeps its own state (the window, the web view's policies, the menu, capture, the ways
+// out), and what the page asks goes through the dispatcher's commands.
 #include "app/app.h"
-
-#include "menubar/por_omision.h"
 
 #include <sys/stat.h>
 
@@ -21,6 +22,7 @@
 #include "bridge/pdf_ordenes.h"
 #include "bridge/version.h"
 #include "calendar/tienda_eds.h"
+#include "menubar/por_omision.h"
 #include "platform/files/archivo.h"
 #include "render/imprenta.h"
 #include "store/datos.h"
