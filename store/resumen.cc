@@ -22,6 +22,9 @@ struct Campo {
   std::string_view clave;
   T S::*miembro;
 };
+// Spelled out: older compilers deduce no template arguments for an aggregate.
+template <class S, class T>
+Campo(std::string_view, T S::*) -> Campo<S, T>;
 
 // Each object of the summary as the table of its fields, read in this order. Every key must be
 // there, of its member's exact JSON type; a std::optional member may also be absent or null.
