@@ -78,29 +78,35 @@ class fuera {
   GError* p_ = nullptr;
 };
 
-// A GLib main-loop source, removed when the handle goes.
-class Fuente {
+// A handle GLib gives as a number (a main-loop source, a watch on a bus name), let go of with
+// `Suelta` when the owner goes.
+template <void (*Suelta)(guint)>
+class Numero {
  public:
-  Fuente() = default;
-  explicit Fuente(guint id) : id_(id) {}
-  Fuente(Fuente&& o) noexcept : id_(std::exchange(o.id_, 0)) {}
-  Fuente& operator=(Fuente&& o) noexcept {
+  Numero() = default;
+  explicit Numero(guint id) : id_(id) {}
+  Numero(Numero&& o) noexcept : id_(std::exchange(o.id_, 0)) {}
+  Numero& operator=(Numero&& o) noexcept {
     if (this != &o) {
       quita();
       id_ = std::exchange(o.id_, 0);
     }
     return *this;
   }
-  ~Fuente() { quita(); }
+  ~Numero() { quita(); }
   explicit operator bool() const { return id_ != 0; }
-  // For a source whose callback just returned G_SOURCE_REMOVE.
+  // For a handle GLib has let go of itself (a source whose callback returned G_SOURCE_REMOVE).
   void olvida() { id_ = 0; }
   void quita() {
-    if (id_) g_source_remove(std::exchange(id_, 0));
+    if (id_) Suelta(std::exchange(id_, 0));
   }
 
  private:
   guint id_ = 0;
 };
+
+inline void quitaFuente(guint id) { g_source_remove(id); }
+// A GLib main-loop source, removed when the handle goes.
+using Fuente = Numero<&quitaFuente>;
 
 }  // namespace orvesta
