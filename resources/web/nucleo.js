@@ -421,19 +421,53 @@ var N = (function () {
 
   // --- Items for the desktop's calendar --------------------------------------------------------
 
+  // A repeating event's rule as the calendar writes it (RFC 5545), from its first day. The end
+  // is the last minute of its last day, in UTC as the rule wants it.
+  var BYDAY = ['MO', 'TU', 'WE', 'TH', 'FR', 'SA', 'SU'];
+  function rrule(e, r) {
+    var partes;
+    var semana = function (dias) {
+      return 'FREQ=WEEKLY;BYDAY=' + dias.map(function (n) { return BYDAY[n - 1]; }).join(',');
+    };
+    if (r.cada === 'dia') partes = 'FREQ=DAILY';
+    else if (r.cada === 'laborables') partes = semana([1, 2, 3, 4, 5]);
+    else if (r.cada === 'semana') {
+      partes = semana(r.dias.length ? r.dias.slice().sort() : [diaSemana(e.fecha)]);
+    } else if (r.cada === 'mes') partes = 'FREQ=MONTHLY;BYMONTHDAY=' + +e.fecha.slice(8);
+    else partes = 'FREQ=YEARLY;BYMONTH=' + +e.fecha.slice(5, 7) + ';BYMONTHDAY=' + +e.fecha.slice(8);
+    if (r.hasta) {
+      partes += ';UNTIL=' + new Date(instante(r.hasta, '23:59')).toISOString()
+        .replace(/[-:]/g, '').replace(/\.\d+Z$/, 'Z');
+    }
+    return partes;
+  }
+
+  // Own events with a day in the window: a repeating one once, from its first day, with its
+  // rule in `repite`, when one of its days falls in the window.
   function paraAppleDe(d, ahora) {
     var hoy = dia(ahora);
     var desde = sumaDias(hoy, -7), hasta = sumaDias(hoy, 200);
     var items = [];
     lista(obj(d).eventos).forEach(function (e) {
       e = obj(e);
-      if (!txt(e.id) || !esFecha(e.fecha) || e.fecha < desde || e.fecha > hasta) return;
+      if (!txt(e.id) || !esFecha(e.fecha)) return;
+      var r = reglaDe(e);
+      if (r ? !ocurrencias(e, desde, hasta).length : e.fecha < desde || e.fecha > hasta) return;
       if (e.copiar === false) return;
       var todoDia = !!e.todoDia || !esHora(e.ini);
       var ini = todoDia ? '00:00' : e.ini;
       var fin = todoDia ? '23:59' : (esHora(e.fin) && e.fin >= ini ? e.fin : ini);
-      items.push({ id: txt(e.id), t: txt(e.t), fecha: e.fecha, ini: ini, fin: fin,
-                   lugar: txt(e.lugar) });
+      var item = { id: txt(e.id), t: txt(e.t), fecha: e.fecha, ini: ini, fin: fin,
+                   lugar: txt(e.lugar) };
+      if (r) {
+        // Its first day is the first the rule gives, which the rule's own start must be.
+        var primero = e.fecha;
+        for (var n = 0; n < 3000 && !ocurre(e, primero); n++) primero = sumaDias(primero, 1);
+        if (!ocurre(e, primero)) return;
+        item.fecha = primero;
+        item.repite = rrule(obj({ fecha: primero }), r);
+      }
+      items.push(item);
     });
     return items;
   }

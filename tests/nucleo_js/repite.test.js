@@ -135,3 +135,40 @@ test('una tarea que no se repite hoy no sale ni se marca', () => {
   assert.equal(N.alterna(texto, 'tarea', 'l', sabado), texto);
   assert.equal(resumen(doc, instante('2024-05-13', '10:00')).tareas.length, 1);
 });
+
+test('paraApple: un evento que se repite va una vez, con su regla', async (t) => {
+  const ahora = instante('2024-05-06', '09:00');
+  const copia = (e) => JSON.parse(N.paraApple(JSON.stringify({ rev: 1, eventos: [e] }), ahora));
+  const casos = [
+    ['cada día', evento('2024-05-01', { cada: 'dia' }), '2024-05-01', 'FREQ=DAILY'],
+    ['de lunes a viernes, desde un sábado: empieza el lunes', evento('2024-05-04', { cada: 'laborables' }),
+     '2024-05-06', 'FREQ=WEEKLY;BYDAY=MO,TU,WE,TH,FR'],
+    ['cada semana, sus días en orden', evento('2024-05-06', { cada: 'semana', dias: [5, 1, 3] }), '2024-05-06',
+     'FREQ=WEEKLY;BYDAY=MO,WE,FR'],
+    ['cada semana sin días: el de su fecha', evento('2024-05-07', { cada: 'semana' }), '2024-05-07', 'FREQ=WEEKLY;BYDAY=TU'],
+    ['cada mes el 31', evento('2024-01-31', { cada: 'mes' }), '2024-01-31', 'FREQ=MONTHLY;BYMONTHDAY=31'],
+    ['cada año', evento('2023-06-15', { cada: 'año' }), '2023-06-15', 'FREQ=YEARLY;BYMONTH=6;BYMONTHDAY=15'],
+    ['empezado hace un año: sigue yendo, desde su primer día', evento('2023-05-08', { cada: 'semana', dias: [1] }),
+     '2023-05-08', 'FREQ=WEEKLY;BYDAY=MO'],
+  ];
+  for (const [nombre, e, fecha, regla] of casos) {
+    await t.test(nombre, () => {
+      assert.deepEqual(copia(e), [{ id: 'r', t: 'Clase', fecha, ini: '09:00', fin: '10:00', lugar: '', repite: regla }]);
+    });
+  }
+  await t.test('lo que no va', () => {
+    assert.deepEqual(copia(evento('2024-01-01', { cada: 'dia', hasta: '2024-04-28' })), [], 'ended before the window');
+    assert.deepEqual(copia(evento('2024-02-29', { cada: 'año' })), [], 'no 29 February in the window');
+    assert.deepEqual(copia(evento('2024-05-01', { cada: 'dia' }, { copiar: false })), []);
+    assert.deepEqual(copia(evento('2024-05-01', { cada: 'dia', hasta: '2024-04-01' })), [], 'an end before its start');
+  });
+  await t.test('un evento que no se repite no lleva regla', () => {
+    assert.deepEqual(Object.keys(copia(evento('2024-05-07', undefined))[0]).sort(), ['fecha', 'fin', 'id', 'ini', 'lugar', 't']);
+  });
+  await t.test('el final, en UTC, es el último minuto de su último día', { skip: !MADRID && 'la hora es de Europe/Madrid' }, () => {
+    assert.equal(copia(evento('2024-05-01', { cada: 'dia', hasta: '2024-05-31' }))[0].repite,
+                 'FREQ=DAILY;UNTIL=20240531T215900Z');
+    assert.equal(copia(evento('2024-05-01', { cada: 'dia', hasta: '2024-12-31' }))[0].repite,
+                 'FREQ=DAILY;UNTIL=20241231T225900Z');
+  });
+});
