@@ -8,6 +8,7 @@
 #include "calendar/dias.h"
 #include "calendar/direccion.h"
 #include "calendar/espejo.h"
+#include "calendar/ical.h"
 #include "platform/formats/json.h"
 #include "store/datos.h"
 #include "store/nucleo.h"
@@ -46,9 +47,9 @@ bool enVentana(const Ventana& v, fecha::Instante inicio, fecha::Instante fin) {
 }
 
 bool igual(const Cita& c, const std::string& t, fecha::Instante inicio, fecha::Instante fin,
-           const std::string& lugar) {
+           const std::string& lugar, const std::optional<std::string>& regla) {
   return c.titulo && *c.titulo == t && c.inicio && *c.inicio == inicio && c.fin && *c.fin == fin &&
-         c.lugar.value_or("") == lugar;
+         c.lugar.value_or("") == lugar && c.regla == regla;
 }
 
 }  // namespace
@@ -188,6 +189,8 @@ std::optional<std::vector<Calendario::Suyo>> Calendario::decodifica(std::string_
       if (v == e.end() || !v->is_string()) return std::nullopt;
       *campo = v->get<std::string>();
     }
+    if (const auto r = e.find("repite"); r != e.end() && r->is_string())
+      s.repite = r->get<std::string>();
     lista.push_back(std::move(s));
   }
   return lista;
@@ -263,13 +266,19 @@ void Calendario::alinea(const std::vector<Suyo>& lista) {
     const auto inicio = dias::lee(s.fecha + " " + s.ini);
     const auto fin = dias::lee(s.fecha + " " + s.fin);
     if (!inicio || !fin) continue;
+    // A repeating item is one event with its rule, found again by its occurrences.
+    std::optional<std::string> regla;
+    if (!s.repite.empty()) {
+      regla = ical::regla(s.repite);
+      if (!regla) continue;
+    }
     // Outside the window its copy could never be found again: each run would add another.
-    if (!enVentana(v, *inicio, *fin)) continue;
+    if (!regla && !enVentana(v, *inicio, *fin)) continue;
     const auto url = direccion::deSuyo(s.id);
     if (!url) continue;
     Cita e;
     if (auto hay = indice.extract(*url)) {
-      if (igual(hay.mapped(), s.t, *inicio, *fin, s.lugar)) continue;
+      if (igual(hay.mapped(), s.t, *inicio, *fin, s.lugar, regla)) continue;
       e = std::move(hay.mapped());
     } else {
       e.coleccion = c->id;
@@ -280,6 +289,7 @@ void Calendario::alinea(const std::vector<Suyo>& lista) {
     e.fin = *fin;
     e.lugar = s.lugar.empty() ? std::nullopt : std::optional(s.lugar);
     e.todoDia = false;
+    e.regla = regla;
     if (auto error = almacen_->guarda(e))
       anota(*error);
     else

@@ -22,8 +22,10 @@ namespace orvesta {
 class Calendario {
  public:
   // An agenda item to copy, as the logic core gives it.
+  // `repite`, a repeating item's rule (an RRULE value); empty for one that happens once.
   struct Suyo {
     std::string id, t, fecha, ini, fin, lugar;
+    std::string repite = {};
     bool operator==(const Suyo&) const = default;
   };
 

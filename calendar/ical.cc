@@ -51,7 +51,15 @@ struct Suelta {
   std::optional<fecha::Instante> inicio, fin;
   bool todoDia = false;
   int diasDeFecha = 0;  // for a whole-day event: how many days it lasts
+  std::optional<std::string> regla;
 };
+
+std::optional<std::string> textoDeRegla(ICalRecurrence* r) {
+  if (!r) return std::nullopt;
+  Propio<> texto(i_cal_recurrence_to_string(r));
+  if (!texto || !*texto.get()) return std::nullopt;
+  return std::string(texto.get());
+}
 
 // The zone a property's TZID names, through the calendar's own zones.
 ICalTimezone* zonaDe(ICalProperty* p, Zonas zonas) {
@@ -67,6 +75,10 @@ Suelta desarma(ICalComponent* c, Zonas zonas) {
   s.lugar = textoDe(i_cal_component_get_location(c));
   if (Objeto<ICalProperty> u{i_cal_component_get_first_property(c, I_CAL_URL_PROPERTY)})
     s.url = textoDe(i_cal_property_get_url(u.get()));
+  if (Objeto<ICalProperty> r{i_cal_component_get_first_property(c, I_CAL_RRULE_PROPERTY)}) {
+    Objeto<ICalRecurrence> regla(i_cal_property_get_rrule(r.get()));
+    s.regla = textoDeRegla(regla.get());
+  }
   if (Objeto<ICalProperty> r{i_cal_component_get_first_property(c, I_CAL_RECURRENCEID_PROPERTY)}) {
     Objeto<ICalTime> t(i_cal_property_get_recurrenceid(r.get()));
     Propio<> texto(i_cal_time_as_ical_string(t.get()));
@@ -118,6 +130,7 @@ Cita cita(const Suelta& s, const std::string& coleccion) {
   c.inicio = s.inicio;
   c.fin = s.fin;
   c.todoDia = s.todoDia;
+  if (s.rid.empty()) c.regla = s.regla;
   return c;
 }
 
@@ -136,6 +149,7 @@ gboolean ocurrencia(ICalComponent*, ICalTime* inicio, ICalTime*, gpointer dato, 
   // An occurrence changed on its own comes as a component of its own.
   if (x->cambiadas->contains({x->suelta->uid, *t})) return TRUE;
   Cita c = cita(*x->suelta, *x->coleccion);
+  c.regla.reset();
   Propio<> rid(i_cal_time_as_ical_string(inicio));
   c.id = id(x->suelta->uid, rid ? rid.get() : "");
   c.inicio = *t;
@@ -197,6 +211,20 @@ void citas(const std::vector<ICalComponent*>& componentes, const std::string& co
   }
 }
 
+void enteras(const std::vector<ICalComponent*>& componentes, const std::string& coleccion,
+             Zonas zonas, const std::function<void(Cita, ICalComponent*)>& sale) {
+  for (ICalComponent* c : componentes) {
+    const Suelta s = desarma(c, zonas);
+    if (s.inicio) sale(cita(s, coleccion), c);
+  }
+}
+
+std::optional<std::string> regla(const std::string& texto) {
+  Objeto<ICalRecurrence> r(i_cal_recurrence_new_from_string(texto.c_str()));
+  if (!r || i_cal_recurrence_get_freq(r.get()) == I_CAL_NO_RECURRENCE) return std::nullopt;
+  return textoDeRegla(r.get());
+}
+
 Objeto<ICalComponent> componente(const Cita& cita, ICalComponent* leido) {
   Objeto<ICalComponent> c;
   if (leido) {
@@ -213,8 +241,27 @@ Objeto<ICalComponent> componente(const Cita& cita, ICalComponent* leido) {
   quitaTodas(c.get(), I_CAL_DTSTART_PROPERTY);
   quitaTodas(c.get(), I_CAL_DTEND_PROPERTY);
   quitaTodas(c.get(), I_CAL_DURATION_PROPERTY);
-  i_cal_component_take_property(c.get(), i_cal_property_new_dtstart(enUtc(*cita.inicio).get()));
-  i_cal_component_take_property(c.get(), i_cal_property_new_dtend(enUtc(*cita.fin).get()));
+  quitaTodas(c.get(), I_CAL_RRULE_PROPERTY);
+  Objeto<ICalRecurrence> r;
+  if (cita.regla) r = toma(i_cal_recurrence_new_from_string(cita.regla->c_str()));
+  if (r) {
+    ICalTimezone* zona = zonaLocal();
+    for (auto [t, nueva] : {std::pair{*cita.inicio, &i_cal_property_new_dtstart},
+                            {*cita.fin, &i_cal_property_new_dtend}}) {
+      // The wall-clock time, written with the zone's TZID (a time that holds the zone itself is
+      // written as UTC).
+      Objeto<ICalTime> local(toma(i_cal_time_new_from_timet_with_zone(aUnix(t), FALSE, zona)));
+      i_cal_time_set_timezone(local.get(), nullptr);
+      ICalProperty* p = nueva(local.get());
+      if (zona != i_cal_timezone_get_utc_timezone())
+        i_cal_property_take_parameter(p, i_cal_parameter_new_tzid(i_cal_timezone_get_tzid(zona)));
+      i_cal_component_take_property(c.get(), p);
+    }
+    i_cal_component_take_property(c.get(), i_cal_property_new_rrule(r.get()));
+  } else {
+    i_cal_component_take_property(c.get(), i_cal_property_new_dtstart(enUtc(*cita.inicio).get()));
+    i_cal_component_take_property(c.get(), i_cal_property_new_dtend(enUtc(*cita.fin).get()));
+  }
   quitaTodas(c.get(), I_CAL_LOCATION_PROPERTY);
   if (cita.lugar) i_cal_component_set_location(c.get(), cita.lugar->c_str());
   return c;

@@ -37,10 +37,19 @@ std::pair<std::string, std::string> partes(const std::string& id);
 void citas(const std::vector<ICalComponent*>& componentes, const std::string& coleccion,
            fecha::Instante desde, fecha::Instante hasta, Zonas zonas,
            const std::function<void(Cita, ICalComponent*)>& sale);
+// The same with every component whole: a recurring event once, with its rule.
+void enteras(const std::vector<ICalComponent*>& componentes, const std::string& coleccion,
+             Zonas zonas, const std::function<void(Cita, ICalComponent*)>& sale);
+
+// An RRULE value as the store writes it back, so that two spellings of one rule compare equal;
+// nothing when it is not a rule.
+std::optional<std::string> regla(const std::string& texto);
 
 // The event to write for `cita`, which has both dates: `leido` (the component it was read from)
 // changed, or a new event with a new uid and its URL when `leido` is null. Its title, its dates
-// (in UTC, with no duration left) and its place are the Cita's; the rest of `leido` stays.
+// (with no duration left) and its place are the Cita's; the rest of `leido` stays. A Cita with a
+// rule is a recurring event whose dates are in the local zone, so that its occurrences keep
+// their wall-clock times across the changes of time; without one, the dates are in UTC.
 Objeto<ICalComponent> componente(const Cita& cita, ICalComponent* leido);
 
 }  // namespace orvesta::ical

@@ -35,6 +35,8 @@ struct Cita {
   std::optional<fecha::Instante> inicio;
   std::optional<fecha::Instante> fin;
   bool todoDia = false;
+  // A whole recurring event's rule (an RRULE value); the dates are its first occurrence's.
+  std::optional<std::string> regla;
 };
 
 struct Color {
@@ -63,9 +65,9 @@ class Tienda {
   virtual std::variant<Coleccion, std::string> crea(const std::string& titulo,
                                                     const std::string& cuenta, Color color) = 0;
 
-  // Every event overlapping [desde, hasta), recurring ones expanded into their occurrences in
-  // the local time zone; of one calendar, or of every enabled one when `coleccion` is null.
-  // Nothing when the store could not be read.
+  // Every event overlapping [desde, hasta): of every enabled calendar when `coleccion` is null,
+  // recurring ones expanded into their occurrences in the local time zone; of one calendar (to
+  // be changed), recurring ones whole, with their rule. Nothing when the store could not be read.
   virtual std::optional<std::vector<Cita>> citas(fecha::Instante desde, fecha::Instante hasta,
                                                  const std::string* coleccion) = 0;
 

@@ -116,7 +116,8 @@ struct TiendaEds::Estado {
     return clientes.emplace(uid, std::move(c)).first->second.get();
   }
 
-  // The events of one calendar overlapping [desde, hasta), recurring ones expanded.
+  // The events of one calendar overlapping [desde, hasta): recurring ones expanded, or whole
+  // when they are kept to be changed.
   bool lee(const std::string& uid, fecha::Instante desde, fecha::Instante hasta, bool guardar,
            std::vector<Cita>& salida) {
     ECalClient* c = cliente(uid, nullptr);
@@ -137,12 +138,15 @@ struct TiendaEds::Estado {
     std::vector<ICalComponent*> componentes;
     for (GSList* l = lista; l; l = l->next)
       componentes.push_back(static_cast<ICalComponent*>(l->data));
-    ical::citas(componentes, uid, desde, hasta, {e_cal_client_tzlookup_cb, c},
-                [&](Cita cita, ICalComponent* propio) {
-                  // Kept as read, for a later save or removal.
-                  if (guardar && propio) leidas[cita.id] = {uid, comparte(propio)};
-                  salida.push_back(std::move(cita));
-                });
+    const auto sale = [&](Cita cita, ICalComponent* propio) {
+      // Kept as read, for a later save or removal.
+      if (guardar && propio) leidas[cita.id] = {uid, comparte(propio)};
+      salida.push_back(std::move(cita));
+    };
+    if (guardar)
+      ical::enteras(componentes, uid, {e_cal_client_tzlookup_cb, c}, sale);
+    else
+      ical::citas(componentes, uid, desde, hasta, {e_cal_client_tzlookup_cb, c}, sale);
     g_slist_free_full(lista, g_object_unref);
     return true;
   }
@@ -369,8 +373,11 @@ std::optional<std::string> TiendaEds::confirma() {
       continue;
     }
     Error e;
-    bool bien = true;
-    if (!lote.nuevas.empty()) {
+    // A recurring copy names its times in the local zone: the calendar has to know it.
+    bool bien = lote.nuevas.empty() && lote.cambiadas.empty()
+                    ? true
+                    : e_cal_client_add_timezone_sync(c, ical::zonaLocal(), nullptr, fuera(e));
+    if (bien && !lote.nuevas.empty()) {
       GSList* l = nullptr;
       for (auto it = lote.nuevas.rbegin(); it != lote.nuevas.rend(); ++it)
         l = g_slist_prepend(l, it->get());
@@ -384,17 +391,22 @@ std::optional<std::string> TiendaEds::confirma() {
       GSList* l = nullptr;
       for (auto it = lote.cambiadas.rbegin(); it != lote.cambiadas.rend(); ++it)
         l = g_slist_prepend(l, it->get());
-      bien = e_cal_client_modify_objects_sync(c, l, E_CAL_OBJ_MOD_THIS, E_CAL_OPERATION_FLAG_NONE,
+      // Our copies are whole events: a recurring one changes with all its occurrences.
+      bien = e_cal_client_modify_objects_sync(c, l, E_CAL_OBJ_MOD_ALL, E_CAL_OPERATION_FLAG_NONE,
                                               nullptr, fuera(e));
       g_slist_free(l);
     }
-    if (bien && !lote.quitadas.empty()) {
+    // A whole event goes with all its occurrences; one occurrence changed on its own goes alone.
+    for (const bool enteras : {true, false}) {
       GSList* l = nullptr;
       for (const auto& [u, rid] : lote.quitadas)
-        l = g_slist_prepend(l,
-                            e_cal_component_id_new(u.c_str(), rid.empty() ? nullptr : rid.c_str()));
-      bien = e_cal_client_remove_objects_sync(c, l, E_CAL_OBJ_MOD_THIS, E_CAL_OPERATION_FLAG_NONE,
-                                              nullptr, fuera(e));
+        if (rid.empty() == enteras)
+          l = g_slist_prepend(
+              l, e_cal_component_id_new(u.c_str(), rid.empty() ? nullptr : rid.c_str()));
+      if (bien && l)
+        bien =
+            e_cal_client_remove_objects_sync(c, l, enteras ? E_CAL_OBJ_MOD_ALL : E_CAL_OBJ_MOD_THIS,
+                                             E_CAL_OPERATION_FLAG_NONE, nullptr, fuera(e));
       g_slist_free_full(l, reinterpret_cast<GDestroyNotify>(e_cal_component_id_free));
     }
     if (!bien) {

@@ -48,8 +48,10 @@ std::optional<std::vector<Cita>> TiendaMemoria::citas(fecha::Instante desde, fec
   for (const Cita& c : guardadas) {
     if (coleccion && c.coleccion != *coleccion) continue;
     if (!c.inicio || !c.fin) continue;
-    const bool solapa =
-        *c.inicio < hasta && (*c.fin > desde || (*c.fin == *c.inicio && *c.inicio >= desde));
+    // A recurring event may have occurrences in the window whenever it starts before its end
+    // (this store does not expand rules).
+    const bool solapa = *c.inicio < hasta &&
+                        (c.regla || *c.fin > desde || (*c.fin == *c.inicio && *c.inicio >= desde));
     if (solapa) r.push_back(c);
   }
   return r;

@@ -85,6 +85,59 @@ var N = (function () {
   function entero(x) { return Math.trunc(num(x)); }
   function nombreTarea(t) { return txt(t.t) || txt(t.texto); }
 
+  // --- Repeating items ----------------------------------------------------------------------
+
+  // `repite` as the page writes it, or null when the item happens once (no rule, or one this
+  // version does not know: it is kept in the file and the item reads as a one-off).
+  var CADAS = ['dia', 'laborables', 'semana', 'mes', 'año'];
+  function reglaDe(item) {
+    var r = obj(obj(item).repite);
+    if (CADAS.indexOf(r.cada) < 0) return null;
+    var dias = lista(r.dias).filter(function (n) { return n === Math.trunc(n) && n >= 1 && n <= 7; });
+    return { cada: r.cada, dias: dias, hasta: esFecha(r.hasta) ? r.hasta : '' };
+  }
+  // Monday 1 … Sunday 7, from the day's own date (noon, which exists in every zone).
+  function diaSemana(fecha) {
+    var f = FECHA.exec(fecha);
+    return (new Date(+f[1], +f[2] - 1, +f[3], 12).getDay() + 6) % 7 + 1;
+  }
+  // Whether an item happens on a day. Repeating items count from their `fecha` (when they have
+  // one) to `hasta`, on the days their rule names; the times stay the same local times, so a
+  // 09:00 stays 09:00 across the clock changes. A monthly item on the 29th to 31st skips the
+  // months without that day, and a yearly one on 29 February happens in leap years only.
+  function ocurre(item, fecha) {
+    item = obj(item);
+    var r = reglaDe(item);
+    var base = esFecha(item.fecha) ? item.fecha : '';
+    if (!r) return base === fecha;
+    if (!esFecha(fecha) || (base && fecha < base) || (r.hasta && fecha > r.hasta)) return false;
+    switch (r.cada) {
+      case 'dia': return true;
+      case 'laborables': return diaSemana(fecha) <= 5;
+      case 'semana':
+        if (r.dias.length) return r.dias.indexOf(diaSemana(fecha)) >= 0;
+        return !!base && diaSemana(fecha) === diaSemana(base);
+      case 'mes': return !!base && fecha.slice(8) === base.slice(8);
+      default: return !!base && fecha.slice(5) === base.slice(5);
+    }
+  }
+  // The days from `desde` to `hasta`, both included, on which an item happens.
+  function ocurrencias(item, desde, hasta) {
+    item = obj(item);
+    if (!esFecha(desde) || !esFecha(hasta)) return [];
+    var r = reglaDe(item);
+    if (!r) return esFecha(item.fecha) && item.fecha >= desde && item.fecha <= hasta ? [item.fecha] : [];
+    if (esFecha(item.fecha) && item.fecha > desde) desde = item.fecha;
+    if (r.hasta && r.hasta < hasta) hasta = r.hasta;
+    var dias = [];
+    for (var f = desde; f <= hasta; f = sumaDias(f, 1)) if (ocurre(item, f)) dias.push(f);
+    return dias;
+  }
+  // Whether a task is done on a day: a repeating one keeps the days it was done in `hechas`.
+  function hechaEl(t, fecha) {
+    return reglaDe(t) ? lista(t.hechas).indexOf(fecha) >= 0 : !!t.hecha;
+  }
+
   // --- The day summary ---------------------------------------------------------------------
 
   // The day's own events and the desktop's (the calendar mirror), in time order.
@@ -92,7 +145,7 @@ var N = (function () {
     var todos = [];
     lista(d.eventos).forEach(function (e) {
       e = obj(e);
-      if (e.fecha !== hoy) return;
+      if (!ocurre(e, hoy)) return;
       var todoDia = !!e.todoDia || !esHora(e.ini);
       var ini = todoDia ? '00:00' : e.ini;
       var fin = todoDia ? '23:59' : (esHora(e.fin) && e.fin >= ini ? e.fin : ini);
@@ -116,11 +169,19 @@ var N = (function () {
     });
   }
 
-  // Today's tasks: the overdue, today's and undated ones still to do, then those done today.
+  // Today's tasks: the overdue, today's and undated ones still to do, then those done today. A
+  // repeating task shows today's occurrence only; one missed on an earlier day is not overdue.
   function tareasDe(d, hoy) {
     var atrasadas = [], hoyes = [], sinFecha = [], hechas = [];
     lista(d.tareas).forEach(function (t) {
       t = obj(t);
+      if (reglaDe(t)) {
+        if (!ocurre(t, hoy)) return;
+        var o = { id: txt(t.id), t: nombreTarea(t), hecha: hechaEl(t, hoy), atrasada: false,
+                  hora: esHora(t.hora) ? t.hora : '' };
+        (o.hecha ? hechas : hoyes).push(o);
+        return;
+      }
       var fecha = esFecha(t.fecha) ? t.fecha : '';
       var r = { id: txt(t.id), t: nombreTarea(t), hecha: !!t.hecha, atrasada: false,
                 hora: esHora(t.hora) ? t.hora : '' };
@@ -220,26 +281,38 @@ var N = (function () {
     return reglas[((entre('2000-01-01', hoy) % reglas.length) + reglas.length) % reglas.length];
   }
 
-  // Reminders from now to the same time tomorrow: events with a warning and timed tasks.
+  // Reminders from now to the same time tomorrow: events with a warning and timed tasks. Each
+  // occurrence of a repeating item is a reminder of its own, its id carrying the day (a day
+  // that loses an hour can hold two of them).
   function avisosDe(d, ahora) {
     var hasta = ahora + DIA;
+    var hoy = dia(ahora);
     var avisos = [];
     lista(d.eventos).forEach(function (e) {
       e = obj(e);
       if (typeof e.aviso !== 'number' || !(e.aviso >= 0) || !esHora(e.ini)) return;
-      var ms = instante(e.fecha, e.ini) - e.aviso * MINUTO;
-      if (!(ms >= ahora && ms < hasta)) return;
-      var cuerpo = (e.aviso ? 'En ' + duracion(e.aviso) + ', a las ' : 'A las ') + e.ini +
-                   (txt(e.lugar) ? ' · ' + e.lugar : '');
-      avisos.push({ id: 'evento-' + txt(e.id), t: txt(e.t), cuerpo: cuerpo, ir: 'agenda', ms: ms });
+      var repite = !!reglaDe(e);
+      ocurrencias(e, hoy, dia(hasta + e.aviso * MINUTO)).forEach(function (f) {
+        var ms = instante(f, e.ini) - e.aviso * MINUTO;
+        if (!(ms >= ahora && ms < hasta)) return;
+        var cuerpo = (e.aviso ? 'En ' + duracion(e.aviso) + ', a las ' : 'A las ') + e.ini +
+                     (txt(e.lugar) ? ' · ' + e.lugar : '');
+        avisos.push({ id: 'evento-' + txt(e.id) + (repite ? '-' + f : ''), t: txt(e.t),
+                      cuerpo: cuerpo, ir: 'agenda', ms: ms });
+      });
     });
     lista(d.tareas).forEach(function (t) {
       t = obj(t);
-      if (t.hecha || !esHora(t.hora)) return;
-      var ms = instante(esFecha(t.fecha) ? t.fecha : dia(ahora), t.hora);
-      if (!(ms >= ahora && ms < hasta)) return;
-      avisos.push({ id: 'tarea-' + txt(t.id), t: nombreTarea(t), cuerpo: 'Tarea para las ' + t.hora,
-                    ir: 'tareas', ms: ms });
+      if (!esHora(t.hora)) return;
+      var repite = !!reglaDe(t);
+      var dias = repite ? ocurrencias(t, hoy, dia(hasta)) : [esFecha(t.fecha) ? t.fecha : hoy];
+      dias.forEach(function (f) {
+        if (hechaEl(t, f)) return;
+        var ms = instante(f, t.hora);
+        if (!(ms >= ahora && ms < hasta)) return;
+        avisos.push({ id: 'tarea-' + txt(t.id) + (repite ? '-' + f : ''), t: nombreTarea(t),
+                      cuerpo: 'Tarea para las ' + t.hora, ir: 'tareas', ms: ms });
+      });
     });
     avisos.sort(function (a, b) { return a.ms - b.ms; });
     return avisos;
@@ -308,11 +381,20 @@ var N = (function () {
     return 'c' + Math.floor(ahora).toString(36) + Math.floor(Math.random() * 1e6).toString(36);
   }
 
-  // Changes the document in place; true when something changed.
-  function alternaEn(d, tipo, id, ahora) {
+  // Changes the document in place; true when something changed. A repeating task is marked on
+  // one day only, today's unless `fecha` names another of its days.
+  function alternaEn(d, tipo, id, ahora, fecha) {
     if (tipo === 'tarea') {
       var t = lista(d.tareas).filter(function (x) { return txt(obj(x).id) === id; })[0];
       if (!t) return false;
+      if (reglaDe(t)) {
+        var f = esFecha(fecha) ? fecha : dia(ahora);
+        if (!ocurre(t, f)) return false;
+        var hechas = lista(t.hechas).filter(function (x) { return x !== f; });
+        if (hechas.length === lista(t.hechas).length) hechas.push(f);
+        t.hechas = hechas;
+        return true;
+      }
       t.hecha = !t.hecha;
       if (t.hecha) t.hechaEn = ahora; else delete t.hechaEn;
       return true;
@@ -339,19 +421,53 @@ var N = (function () {
 
   // --- Items for the desktop's calendar --------------------------------------------------------
 
+  // A repeating event's rule as the calendar writes it (RFC 5545), from its first day. The end
+  // is the last minute of its last day, in UTC as the rule wants it.
+  var BYDAY = ['MO', 'TU', 'WE', 'TH', 'FR', 'SA', 'SU'];
+  function rrule(e, r) {
+    var partes;
+    var semana = function (dias) {
+      return 'FREQ=WEEKLY;BYDAY=' + dias.map(function (n) { return BYDAY[n - 1]; }).join(',');
+    };
+    if (r.cada === 'dia') partes = 'FREQ=DAILY';
+    else if (r.cada === 'laborables') partes = semana([1, 2, 3, 4, 5]);
+    else if (r.cada === 'semana') {
+      partes = semana(r.dias.length ? r.dias.slice().sort() : [diaSemana(e.fecha)]);
+    } else if (r.cada === 'mes') partes = 'FREQ=MONTHLY;BYMONTHDAY=' + +e.fecha.slice(8);
+    else partes = 'FREQ=YEARLY;BYMONTH=' + +e.fecha.slice(5, 7) + ';BYMONTHDAY=' + +e.fecha.slice(8);
+    if (r.hasta) {
+      partes += ';UNTIL=' + new Date(instante(r.hasta, '23:59')).toISOString()
+        .replace(/[-:]/g, '').replace(/\.\d+Z$/, 'Z');
+    }
+    return partes;
+  }
+
+  // Own events with a day in the window: a repeating one once, from its first day, with its
+  // rule in `repite`, when one of its days falls in the window.
   function paraAppleDe(d, ahora) {
     var hoy = dia(ahora);
     var desde = sumaDias(hoy, -7), hasta = sumaDias(hoy, 200);
     var items = [];
     lista(obj(d).eventos).forEach(function (e) {
       e = obj(e);
-      if (!txt(e.id) || !esFecha(e.fecha) || e.fecha < desde || e.fecha > hasta) return;
+      if (!txt(e.id) || !esFecha(e.fecha)) return;
+      var r = reglaDe(e);
+      if (r ? !ocurrencias(e, desde, hasta).length : e.fecha < desde || e.fecha > hasta) return;
       if (e.copiar === false) return;
       var todoDia = !!e.todoDia || !esHora(e.ini);
       var ini = todoDia ? '00:00' : e.ini;
       var fin = todoDia ? '23:59' : (esHora(e.fin) && e.fin >= ini ? e.fin : ini);
-      items.push({ id: txt(e.id), t: txt(e.t), fecha: e.fecha, ini: ini, fin: fin,
-                   lugar: txt(e.lugar) });
+      var item = { id: txt(e.id), t: txt(e.t), fecha: e.fecha, ini: ini, fin: fin,
+                   lugar: txt(e.lugar) };
+      if (r) {
+        // Its first day is the first the rule gives, which the rule's own start must be.
+        var primero = e.fecha;
+        for (var n = 0; n < 3000 && !ocurre(e, primero); n++) primero = sumaDias(primero, 1);
+        if (!ocurre(e, primero)) return;
+        item.fecha = primero;
+        item.repite = rrule(obj({ fecha: primero }), r);
+      }
+      items.push(item);
     });
     return items;
   }
@@ -382,7 +498,9 @@ var N = (function () {
               lunes: lunes, diaLargo: diaLargo, duracion: duracion, cuandoDias: cuandoDias,
               esFecha: esFecha, esHora: esHora, DIAS: DIAS, MESES: MESES },
     racha: racha,
-    nuevoId: nuevoId
+    nuevoId: nuevoId,
+    repite: { regla: reglaDe, ocurre: ocurre, ocurrencias: ocurrencias, hechaEl: hechaEl,
+              diaSemana: diaSemana }
   };
   return N;
 })();

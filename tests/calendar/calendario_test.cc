@@ -103,6 +103,37 @@ Suyo suyo(const std::string& id, const std::string& t, int dia = 1,
   return {id, t, diaDeHoyMas(dia), ini, fin, lugar};
 }
 
+TEST_F(Puente, UnEventoQueSeRepiteEsUnaCitaConSuReglaAunqueEmpieceAntesDeLaVentana) {
+  Suyo semanal = suyo("s", "Clase", -30, "09:00", "10:00");
+  semanal.repite = "FREQ=WEEKLY;BYDAY=MO,WE";
+  Suyo mala = suyo("m", "Mala", 2);
+  mala.repite = "esto no es una regla";
+  alinea({semanal, mala, suyo("u", "Una vez", 2)});
+  ASSERT_EQ(copias().size(), 2u);
+  const Cita* s = copiaDe("orvesta://agenda/s");
+  ASSERT_TRUE(s);
+  EXPECT_EQ(s->regla, "FREQ=WEEKLY;BYDAY=MO,WE");
+  EXPECT_EQ(s->inicio, hoyMas(-30, "09:00"));
+  EXPECT_EQ(copiaDe("orvesta://agenda/u")->regla, std::nullopt);
+  EXPECT_EQ(copiaDe("orvesta://agenda/m"), nullptr);
+  EXPECT_EQ(tienda->confirmaciones, 1);
+
+  // The same again, with the rule spelt another way: nothing to write.
+  semanal.repite = "BYDAY=MO,WE;FREQ=WEEKLY";
+  alinea({semanal, suyo("u", "Una vez", 2)});
+  EXPECT_EQ(tienda->confirmaciones, 1);
+  // Another rule, then none: the one copy changes.
+  semanal.repite = "FREQ=DAILY";
+  alinea({semanal, suyo("u", "Una vez", 2)});
+  EXPECT_EQ(copiaDe("orvesta://agenda/s")->regla, "FREQ=DAILY");
+  semanal.repite.clear();
+  semanal.fecha = diaDeHoyMas(3);
+  alinea({semanal, suyo("u", "Una vez", 2)});
+  ASSERT_EQ(copias().size(), 2u);
+  EXPECT_EQ(copiaDe("orvesta://agenda/s")->regla, std::nullopt);
+  EXPECT_EQ(tienda->confirmaciones, 3);
+}
+
 TEST_F(Puente, LaPrimeraCopiaHaceElCalendarioYSusCitasEnUnaConfirmacion) {
   alinea({suyo("a", "Uno"), suyo("b", "Dos", 2, "09:00", "09:45", "Casa"), suyo("c", "Tres", 3)});
   ASSERT_EQ(tienda->libros.size(), 1u);

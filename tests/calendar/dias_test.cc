@@ -82,10 +82,15 @@ TEST(Suyos, DecodificaTodoONada) {
   const std::string uno =
       R"({"id":"a","t":"T","fecha":"2024-05-02","ini":"10:00","fin":"11:00","lugar":""})";
   const auto bien = Calendario::decodifica(
-      "[" + uno + R"(,{"id":"b","t":"U","fecha":"f","ini":"i","fin":"o","lugar":"L","otro":3}])");
+      "[" + uno + R"(,{"id":"b","t":"U","fecha":"f","ini":"i","fin":"o","lugar":"L","otro":3},)" +
+      R"({"id":"c","t":"V","fecha":"f","ini":"i","fin":"o","lugar":"","repite":"FREQ=DAILY"},)" +
+      R"({"id":"d","t":"W","fecha":"f","ini":"i","fin":"o","lugar":"","repite":7}])");
   ASSERT_TRUE(bien);
+  // A rule comes with its item; one that is not text is no rule.
   EXPECT_EQ(*bien, (std::vector<Calendario::Suyo>{{"a", "T", "2024-05-02", "10:00", "11:00", ""},
-                                                  {"b", "U", "f", "i", "o", "L"}}));
+                                                  {"b", "U", "f", "i", "o", "L"},
+                                                  {"c", "V", "f", "i", "o", "", "FREQ=DAILY"},
+                                                  {"d", "W", "f", "i", "o", ""}}));
   EXPECT_EQ(Calendario::decodifica("[]"), std::vector<Calendario::Suyo>{});
   for (const std::string& malo : std::vector<std::string>{
            std::string("{}"), std::string("null"), std::string("["), std::string("[1]"),

@@ -285,6 +285,8 @@ DIA_DE_EJEMPLO = r"""
     { id: 'e2', t: 'Reunión con Marta', fecha: hoy, ini: '18:30', fin: '19:00', tipo: 'reunion', lugar: 'Café Central' },
     { id: 'e3', t: 'Gimnasio', fecha: dia(1), ini: '08:00', fin: '09:00', tipo: 'gym' },
     { id: 'e4', t: 'Entrega del montaje', fecha: dia(3), ini: '12:00', fin: '13:00', tipo: 'edicion' },
+    { id: 'e5', t: 'Clase de inglés', fecha: dia(-7), ini: '20:00', fin: '21:00', tipo: 'personal',
+      repite: { cada: 'semana', dias: [2, 4] } },
   ];
   d.tareas = [
     { id: 't1', t: 'Enviar el presupuesto a Marta', fecha: hoy, hora: '12:00', hecha: false },
@@ -292,6 +294,7 @@ DIA_DE_EJEMPLO = r"""
     { id: 't3', t: 'Comprar tarjetas SD', hecha: false },
     { id: 't4', t: 'Copiar el material de ayer', hecha: true, hechaEn: hace(90) },
     { id: 't5', t: 'Preparar la lista de planos', fecha: dia(2), hecha: false },
+    { id: 't6', t: 'Regar las plantas', fecha: dia(-3), hora: '21:00', repite: { cada: 'dia' }, hechas: [dia(-1)] },
   ];
   d.habitos = [
     { id: 'h1', t: 'Leer', icono: 'libro', hechos: [dia(-1), dia(-2), dia(-3), hoy] },

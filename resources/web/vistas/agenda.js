@@ -9,15 +9,16 @@
   // The fields of the form being filled in, kept apart from the view as the drafts are, so that
   // a redraw (the clock's, new data) leaves them as the user set them. The title and the place
   // are drafts of their own.
-  const nuevoVacio = () => ({ fecha: F.dia(Date.now()), ini: '10:00', fin: '11:00', todoDia: false, tipo: 'estrella', aviso: '15' });
+  const nuevoVacio = () => ({ fecha: F.dia(Date.now()), ini: '10:00', fin: '11:00', todoDia: false, tipo: 'estrella', aviso: '15',
+                               regla: O.estadoRepite(null) });
   let nuevo = null;
-  let editado = null; // the event being changed: { id, ...its fields }
+  let editado = null; // the event being changed: { id, en: the day of the row opened, ...its fields }
 
   function deEvento(e) {
     const todoDia = !!e.todoDia || !F.esHora(e.ini);
     return { id: e.id, fecha: e.fecha, ini: todoDia ? '' : e.ini, fin: todoDia ? '' : (F.esHora(e.fin) ? e.fin : e.ini),
              todoDia, tipo: Object.hasOwn(O.ICONOS, e.tipo) ? e.tipo : 'estrella',
-             aviso: typeof e.aviso === 'number' && !todoDia ? String(e.aviso) : '' };
+             aviso: typeof e.aviso === 'number' && !todoDia ? String(e.aviso) : '', regla: O.estadoRepite(e) };
   }
 
   // The form's controls, each bound to `estado`; `cual` names them ("evento nuevo" or the
@@ -34,7 +35,8 @@
       O.TIPOS.map(([k, n]) => h('option', { value: k, selected: k === estado.tipo }, O.icono(k) + ' ' + n)));
     const aviso = h('select', { 'aria-label': 'Aviso: ' + cual, onchange: () => { estado.aviso = aviso.value; } },
       AVISOS.map(([v, n]) => h('option', { value: v, selected: v === estado.aviso }, n)));
-    return { t, lugar, fecha, ini, fin, todoDia, tipo, aviso };
+    const regla = O.camposRegla(estado.regla, cual, clave);
+    return { t, lugar, fecha, ini, fin, todoDia, tipo, aviso, regla, estado };
   }
 
   // What the form says, as an event's fields; null (and the user told) when it says too little.
@@ -48,11 +50,15 @@
       e.fin = c.fin.valor && c.fin.valor >= e.ini ? c.fin.valor : e.ini;
       if (c.aviso.value !== '') e.aviso = +c.aviso.value;
     }
+    const hasta = c.regla.hasta.valor;
+    if (hasta === null) { O.aviso('Esa fecha no se entiende: escríbela como 25/12/2026.'); return null; }
+    c.estado.regla.hasta = hasta;
+    O.ponRegla(e, O.reglaDe(c.estado.regla, e.fecha));
     return e;
   }
 
   // The drafts of a form's day and hours, gone with the form.
-  const olvidaDia = (clave) => ['-fecha', '-ini', '-fin'].forEach((x) => O.olvida(clave + x));
+  const olvidaDia = (clave) => ['-fecha', '-ini', '-fin', '-hasta'].forEach((x) => O.olvida(clave + x));
 
   function formulario() {
     if (!nuevo) nuevo = nuevoVacio();
@@ -71,8 +77,8 @@
     } },
     h('h2', 'Nuevo evento'),
     h('div.fila', c.t, c.tipo),
-    h('div.fila', c.fecha.caja, c.ini, '–', c.fin, h('label.fila', c.todoDia, 'Todo el día'), c.lugar, c.aviso,
-      h('button.primario', { 'aria-label': 'Añadir el evento' }, 'Añadir')));
+    h('div.fila', c.fecha.caja, c.ini, '–', c.fin, h('label.fila', c.todoDia, 'Todo el día'), c.lugar, c.aviso),
+    h('div.fila', c.regla.cajas, h('button.primario', { 'aria-label': 'Añadir el evento' }, 'Añadir')));
   }
 
   function olvidaEdicion() {
@@ -83,9 +89,9 @@
     editado = null;
   }
 
-  function edita(e) {
+  function edita(e, en) {
     olvidaEdicion();
-    editado = deEvento(e);
+    editado = Object.assign(deEvento(e), { en });
     O.borradores.set('evento-' + e.id + '-t', e.t || '');
     O.borradores.set('evento-' + e.id + '-lugar', e.lugar || '');
     O.dibuja();
@@ -93,18 +99,25 @@
     if (t) t.focus();
   }
 
-  // Back to the event's row, its button to change it focused.
-  function vuelve(titulo) {
+  // A row's name: a repeating event's carries its day, since the event is on many rows.
+  const nombreFila = (e, fecha) => (e.t || 'Sin título') + (N.repite.regla(e) ? ' del ' + O.escribeFecha(fecha) : '');
+
+  // Back to the event's row, its button to change it focused: the row opened, or the event's
+  // first one when that day is no longer one of its days.
+  function vuelve(titulo, en) {
     olvidaEdicion();
     O.dibuja();
-    const b = document.querySelector('#vista button[aria-label="' + CSS.escape('Cambiar el evento ' + titulo) + '"]');
+    const boton = (nombre, empieza = false) => document.querySelector(
+      '#vista button[aria-label' + (empieza ? '^=' : '=') + '"' + CSS.escape('Cambiar el evento ' + nombre) + '"]');
+    const b = (en && boton(titulo + ' del ' + O.escribeFecha(en))) || boton(titulo) || boton(titulo + ' del ', true);
     if (b) b.focus();
   }
 
   function edicion(e) {
     const cual = e.t || 'Sin título';
     const c = campos(editado, cual, 'evento-' + e.id);
-    const cancela = () => vuelve(cual);
+    const en = editado.en;
+    const cancela = () => vuelve(cual, en);
     return h('form.edicion', {
       onkeydown: (ev) => { if (ev.key === 'Escape') { ev.preventDefault(); cancela(); } },
       onsubmit: (ev) => {
@@ -116,15 +129,16 @@
           // Looked up afresh: the document may have been replaced meanwhile.
           const x = d.eventos.find((y) => y && y.id === e.id);
           if (!x) return;
-          delete x.todoDia; delete x.ini; delete x.fin; delete x.aviso;
+          delete x.todoDia; delete x.ini; delete x.fin; delete x.aviso; delete x.repite;
           Object.assign(x, { t: titulo }, nuevoE);
         }, false);
-        vuelve(titulo);
+        vuelve(titulo, en);
         O.aviso('Evento guardado');
       },
     },
     h('div.fila', c.t, c.tipo),
     h('div.fila', c.fecha.caja, c.ini, '–', c.fin, h('label.fila', c.todoDia, 'Todo el día'), c.lugar, c.aviso),
+    h('div.fila', c.regla.cajas),
     h('div.fila',
       h('button.primario', { 'aria-label': 'Guardar el evento ' + cual }, 'Guardar'),
       h('button', { type: 'button', 'aria-label': 'No cambiar el evento ' + cual, onclick: cancela }, 'Cancelar')));
@@ -135,15 +149,16 @@
     O.cambia((d) => { d.eventos = d.eventos.filter((e) => !e || e.id !== id); });
   }
 
-  function fila({ e, propio }) {
-    if (propio && editado && editado.id === e.id) return h('li.editando', edicion(e));
-    const cual = e.t || 'Sin título';
+  // A repeating event is one item on each of its days; the form opens on the row chosen.
+  function fila({ e, propio, fecha }) {
+    if (propio && editado && editado.id === e.id && editado.en === fecha) return h('li.editando', edicion(e));
+    const cual = propio ? nombreFila(e, fecha) : e.t || 'Sin título';
     return h('li',
       h('span', O.icono(propio ? e.tipo : 'apple')),
       h('span.hora', e.todoDia || !F.esHora(e.ini) ? 'Todo el día' : e.ini + '–' + (e.fin || e.ini)),
-      h('span.crece', cual, e.lugar ? h('span.suave', ' · ' + e.lugar) : null,
+      h('span.crece', e.t || 'Sin título', propio ? O.marcaRegla(e) : null, e.lugar ? h('span.suave', ' · ' + e.lugar) : null,
         propio && typeof e.aviso === 'number' ? h('span.suave', ' · con aviso') : null),
-      propio ? [h('button.mini', { type: 'button', 'aria-label': 'Cambiar el evento ' + cual, onclick: () => edita(e) }, 'Cambiar'),
+      propio ? [h('button.mini', { type: 'button', 'aria-label': 'Cambiar el evento ' + cual, onclick: () => edita(e, fecha) }, 'Cambiar'),
                 h('button.icono', { type: 'button', 'aria-label': 'Borrar el evento ' + cual, title: 'Borrar el evento', onclick: () => borra(e.id) }, '✕')]
              : h('span.marca-apple', 'Calendario del escritorio'));
   }
@@ -156,8 +171,8 @@
       const porDia = new Map();
       const pon = (fecha, item) => { if (!porDia.has(fecha)) porDia.set(fecha, []); porDia.get(fecha).push(item); };
       const hasta = F.sumaDias(hoy, DIAS_VISTOS);
-      for (const e of O.datos.eventos) {
-        if (e && F.esFecha(e.fecha) && e.fecha >= hoy && e.fecha < hasta) pon(e.fecha, { e, propio: true });
+      for (const { item, fecha } of O.ocurrenciasDe(O.datos.eventos, hoy, F.sumaDias(hasta, -1))) {
+        pon(fecha, { e: item, propio: true, fecha });
       }
       for (const a of O.apple) {
         if (a && F.esFecha(a.fecha) && a.fecha >= hoy && a.fecha < hasta) pon(a.fecha, { e: a, propio: false });

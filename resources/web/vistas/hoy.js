@@ -15,7 +15,8 @@
       r.eventos.length ? h('ul.lista', r.eventos.map((e) => h('li',
         h('span', O.icono(e.tipo)),
         h('span.hora', e.ini === '00:00' && e.fin === '23:59' ? 'Todo el día' : e.ini + '–' + e.fin),
-        h('span.crece', e.t, e.sub ? h('span.suave', ' · ' + e.sub) : null),
+        h('span.crece', e.t, e.tipo === 'apple' ? null : O.marcaRegla(O.datos.eventos.find((x) => x && x.id === e.id)),
+          e.sub ? h('span.suave', ' · ' + e.sub) : null),
         e.tipo === 'apple' ? h('span.marca-apple', { title: 'De los calendarios del escritorio' }, 'Escritorio') : h('span.suave', e.cuando))))
         : O.vacia('Nada en la agenda.'),
       h('div.fila', h('button.mini', { type: 'button', onclick: () => O.ir('agenda') }, 'Abrir la agenda')));
@@ -29,12 +30,12 @@
     return O.seccion('Tareas',
       h('ul.lista', muestra.map((t) => h('li', { className: t.atrasada ? 'atrasada' : '' },
         h('input', { type: 'checkbox', 'aria-label': 'Hecha: ' + t.t, onchange: () => O.marcaTarea(t.id) }),
-        h('span.crece.texto', t.t),
+        h('span.crece.texto', t.t, O.marcaRegla(O.datos.tareas.find((x) => x && x.id === t.id))),
         t.atrasada ? h('span.pastilla.mal', 'Atrasada') : null,
         t.hora ? h('span.hora', t.hora) : null)),
         hechas.map((t) => h('li.hecha',
           h('input', { type: 'checkbox', checked: true, 'aria-label': 'Hecha: ' + t.t, onchange: () => O.marcaTarea(t.id) }),
-          h('span.crece.texto', t.t)))),
+          h('span.crece.texto', t.t, O.marcaRegla(O.datos.tareas.find((x) => x && x.id === t.id)))))),
       pendientes.length > muestra.length ? h('p.suave', 'y ' + (pendientes.length - muestra.length) + ' más en Tareas') : null,
       !r.tareas.length ? O.vacia('Nada pendiente para hoy.') : null,
       h('form.fila', { onsubmit: (e) => {

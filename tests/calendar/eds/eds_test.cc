@@ -1,6 +1,8 @@
 // The calendar bridge against a real Evolution Data Server, private to this program.
 #include <libecal/libecal.h>
 #include <libedataserver/libedataserver.h>
+#include <algorithm>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -43,7 +45,8 @@ struct Otro {
   }
 
   struct Evento {
-    std::string uid, titulo, url;
+    std::string uid, titulo, url, regla;
+    std::string texto;  // all of it, as the store holds it
     fecha::Instante inicio, fin;
   };
   std::vector<Evento> eventos(const std::string& uid) {
@@ -63,6 +66,13 @@ struct Otro {
       Objeto<ICalTime> ini(i_cal_component_get_dtstart(ic)), fin(i_cal_component_get_dtend(ic));
       e.inicio = std::chrono::system_clock::from_time_t(i_cal_time_as_timet(ini.get()));
       e.fin = std::chrono::system_clock::from_time_t(i_cal_time_as_timet(fin.get()));
+      if (Objeto<ICalProperty> p{i_cal_component_get_first_property(ic, I_CAL_RRULE_PROPERTY)}) {
+        Objeto<ICalRecurrence> regla(i_cal_property_get_rrule(p.get()));
+        Propio<> texto(i_cal_recurrence_to_string(regla.get()));
+        e.regla = texto.get();
+      }
+      Propio<> todo(i_cal_component_as_ical_string(ic));
+      e.texto = todo.get();
       r.push_back(e);
     }
     g_slist_free_full(l, g_object_unref);
@@ -77,6 +87,31 @@ struct Otro {
       if (titulo == e_source_get_display_name(E_SOURCE(i->data)))
         r.push_back(e_source_get_uid(E_SOURCE(i->data)));
     g_list_free_full(l, g_object_unref);
+    return r;
+  }
+
+  // The occurrences of a calendar's events in [desde, hasta), as the store's client library
+  // expands them: start and end of each.
+  using Aparicion = std::pair<fecha::Instante, fecha::Instante>;
+  static fecha::Instante comoInstante(ICalTime* t) {
+    ICalTimezone* z = i_cal_time_get_timezone(t);
+    return std::chrono::system_clock::from_time_t(z ? i_cal_time_as_timet_with_zone(t, z)
+                                                    : i_cal_time_as_timet(t));
+  }
+  static gboolean anota(ICalComponent*, ICalTime* ini, ICalTime* fin, gpointer dato, GCancellable*,
+                        GError**) {
+    static_cast<std::vector<Aparicion>*>(dato)->emplace_back(comoInstante(ini), comoInstante(fin));
+    return TRUE;
+  }
+  std::vector<Aparicion> apariciones(const std::string& uid, fecha::Instante desde,
+                                     fecha::Instante hasta) {
+    std::vector<Aparicion> r;
+    auto c = abre(uid);
+    if (!c) return r;
+    e_cal_client_generate_instances_sync(c.get(), std::chrono::system_clock::to_time_t(desde),
+                                         std::chrono::system_clock::to_time_t(hasta), nullptr,
+                                         anota, &r);
+    std::sort(r.begin(), r.end());
     return r;
   }
 
@@ -269,6 +304,88 @@ TEST_F(Eds, UnaCitaSemanalDeOtroCalendarioSaleUnaVezPorSemana) {
     EXPECT_EQ(yoga[i]["fin"], "20:00");
   }
   otro.quita(uid);
+}
+
+TEST_F(Eds, UnEventoQueSeRepiteEsUnoConSuReglaYCambiaEntero) {
+  // Weekly for 30 weeks: more than half a year, across a change of time wherever clocks change.
+  Json clase = item("clase", "Clase", 1, "09:00", "10:00", "Aula 3");
+  clase["repite"] = "FREQ=WEEKLY;COUNT=30";
+  agenda(Json::array({clase}));
+  enciende();
+  auto eventos = otro.eventos(mio());
+  ASSERT_EQ(eventos.size(), 1u);
+  EXPECT_EQ(eventos[0].regla, "FREQ=WEEKLY;COUNT=30");
+  EXPECT_EQ(eventos[0].url, "orvesta://agenda/clase");
+  const std::string uid = eventos[0].uid, primero = eventos[0].texto;
+  const auto desde = hoyMas(0, "00:00"), hasta = hoyMas(250, "00:00");
+  auto veces = otro.apariciones(mio(), desde, hasta);
+  ASSERT_EQ(veces.size(), 30u);
+  for (int i = 0; i < 30; ++i) {
+    EXPECT_EQ(veces[i].first, hoyMas(1 + 7 * i, "09:00")) << i;
+    EXPECT_EQ(veces[i].second, hoyMas(1 + 7 * i, "10:00")) << i;
+  }
+
+  // The same list again: nothing written (a write would show in LAST-MODIFIED a second later).
+  std::this_thread::sleep_for(1100ms);
+  cal->copia();
+  asienta();
+  eventos = otro.eventos(mio());
+  ASSERT_EQ(eventos.size(), 1u);
+  EXPECT_EQ(eventos[0].uid, uid);
+  EXPECT_EQ(eventos[0].texto, primero);
+
+  // Another rule: the same one event, with its new occurrences.
+  clase["repite"] = "FREQ=DAILY;COUNT=3";
+  agenda(Json::array({clase}));
+  cal->copia();
+  asienta();
+  eventos = otro.eventos(mio());
+  ASSERT_EQ(eventos.size(), 1u);
+  EXPECT_EQ(eventos[0].uid, uid);
+  EXPECT_EQ(eventos[0].regla, "FREQ=DAILY;COUNT=3");
+  veces = otro.apariciones(mio(), desde, hasta);
+  ASSERT_EQ(veces.size(), 3u);
+  EXPECT_EQ(veces[2].first, hoyMas(3, "09:00"));
+
+  // No rule: a single event, where the item is.
+  clase.erase("repite");
+  agenda(Json::array({clase}));
+  cal->copia();
+  asienta();
+  eventos = otro.eventos(mio());
+  ASSERT_EQ(eventos.size(), 1u);
+  EXPECT_EQ(eventos[0].uid, uid);
+  EXPECT_EQ(eventos[0].regla, "");
+  EXPECT_EQ(otro.apariciones(mio(), desde, hasta).size(), 1u);
+
+  // A rule again, then the item gone: its one event goes.
+  clase["repite"] = "FREQ=WEEKLY;BYDAY=MO,WE";
+  agenda(Json::array({clase}));
+  cal->copia();
+  asienta();
+  ASSERT_EQ(otro.eventos(mio()).size(), 1u);
+  agenda(Json::array());
+  cal->copia();
+  asienta();
+  EXPECT_TRUE(otro.eventos(mio()).empty());
+  EXPECT_TRUE(otro.apariciones(mio(), desde, hasta).empty());
+}
+
+TEST_F(Eds, UnEventoQueSeRepiteDesdeAntesDeLaVentanaSeEncuentraOtraVez) {
+  Json antigua = item("antigua", "Antigua", -60, "18:00", "19:00");
+  antigua["repite"] = "FREQ=WEEKLY";
+  agenda(Json::array({antigua}));
+  enciende();
+  for (int i = 0; i < 2; ++i) {
+    cal->copia();
+    asienta();
+  }
+  const auto eventos = otro.eventos(mio());
+  ASSERT_EQ(eventos.size(), 1u);
+  EXPECT_EQ(eventos[0].regla, "FREQ=WEEKLY");
+  const auto veces = otro.apariciones(mio(), hoyMas(0, "00:00"), hoyMas(14, "00:00"));
+  ASSERT_EQ(veces.size(), 2u);
+  EXPECT_EQ(veces[0].first, hoyMas(3, "18:00"));  // 60 days back is nine weeks less 3 days
 }
 
 TEST_F(Eds, UnCambioDeOtroProgramaLlegaAlEspejo) {
