@@ -258,6 +258,26 @@
   const uidDe = (x, clase, i) => (typeof x.uid === 'string' && x.uid ? x.uid
     : (x.id ? String(x.id) : clase + '-' + i) + '@orvesta');
 
+  // A repeating item's times are written on the local clock (floating), so that its rule's days
+  // are the user's days and a 09:00 stays 09:00 across the changes of the clocks.
+  function pared(fecha, hora) {
+    const [y, m, d] = fecha.split('-').map(Number);
+    const [h, min] = hora.split(':').map(Number);
+    return ICAL.Time.fromData({ year: y, month: m, day: d, hour: h, minute: min, second: 0, isDate: false });
+  }
+  // The item's rule as RFC 5545 writes it, from its day `fecha`; the end, its last day whole.
+  const BYDAY = ['MO', 'TU', 'WE', 'TH', 'FR', 'SA', 'SU'];
+  function reglaIcs(fecha, r, conHora) {
+    const semana = (dias) => 'FREQ=WEEKLY;BYDAY=' + dias.slice().sort().map((n) => BYDAY[n - 1]).join(',');
+    let s = r.cada === 'dia' ? 'FREQ=DAILY'
+      : r.cada === 'laborables' ? semana([1, 2, 3, 4, 5])
+      : r.cada === 'semana' ? semana(r.dias.length ? r.dias : [N.repite.diaSemana(fecha)])
+      : r.cada === 'mes' ? 'FREQ=MONTHLY;BYMONTHDAY=' + Number(fecha.slice(8))
+      : 'FREQ=YEARLY;BYMONTH=' + Number(fecha.slice(5, 7)) + ';BYMONTHDAY=' + Number(fecha.slice(8));
+    if (r.hasta) s += ';UNTIL=' + r.hasta.replace(/-/g, '') + (conHora ? 'T235900' : '');
+    return ICAL.Recur.fromString(s);
+  }
+
   // The agenda's events and the tasks as one calendar text. Times are written in UTC, so any
   // reader places them where the user does; an all-day event is a date.
   function escribe(d, ahora) {
@@ -275,14 +295,18 @@
       if (e.lugar) v.addPropertyWithValue('location', String(e.lugar));
       const tipo = O.TIPOS.find(([k]) => k === e.tipo);
       if (tipo) v.addPropertyWithValue('categories', tipo[1]);
+      const regla = N.repite.regla(e);
       if (e.todoDia || !F.esHora(e.ini)) {
         v.addPropertyWithValue('dtstart', dia(e.fecha));
         v.addPropertyWithValue('dtend', dia(F.sumaDias(e.fecha, 1)));
+        if (regla) v.addPropertyWithValue('rrule', reglaIcs(e.fecha, regla, false));
       } else {
         const ini = F.instante(e.fecha, e.ini);
         const fin = F.esHora(e.fin) && e.fin >= e.ini ? F.instante(e.fecha, e.fin) : ini;
-        v.addPropertyWithValue('dtstart', utc(ini));
-        if (fin > ini) v.addPropertyWithValue('dtend', utc(fin));  // an end must come after the start
+        v.addPropertyWithValue('dtstart', regla ? pared(e.fecha, e.ini) : utc(ini));
+        // an end must come after the start
+        if (fin > ini) v.addPropertyWithValue('dtend', regla ? pared(e.fecha, e.fin) : utc(fin));
+        if (regla) v.addPropertyWithValue('rrule', reglaIcs(e.fecha, regla, true));
         if (typeof e.aviso === 'number' && e.aviso >= 0) {
           const a = new ICAL.Component('valarm');
           a.addPropertyWithValue('action', 'DISPLAY');
@@ -300,9 +324,19 @@
       v.addPropertyWithValue('dtstamp', sello);
       if (Number.isFinite(t.creada)) v.addPropertyWithValue('created', utc(t.creada));
       v.addPropertyWithValue('summary', String(t.t || t.texto || ''));
-      if (F.esFecha(t.fecha)) v.addPropertyWithValue('due', F.esHora(t.hora) ? utc(F.instante(t.fecha, t.hora)) : dia(t.fecha));
-      v.addPropertyWithValue('status', t.hecha ? 'COMPLETED' : 'NEEDS-ACTION');
-      if (t.hecha && Number.isFinite(t.hechaEn)) v.addPropertyWithValue('completed', utc(t.hechaEn));
+      const regla = F.esFecha(t.fecha) ? N.repite.regla(t) : null;
+      if (regla) {
+        // A repeating task is a series from its first day; it is never done as a whole.
+        const cuando = F.esHora(t.hora) ? pared(t.fecha, t.hora) : dia(t.fecha);
+        v.addPropertyWithValue('dtstart', cuando);
+        v.addPropertyWithValue('due', cuando);
+        v.addPropertyWithValue('rrule', reglaIcs(t.fecha, regla, F.esHora(t.hora)));
+        v.addPropertyWithValue('status', 'NEEDS-ACTION');
+      } else {
+        if (F.esFecha(t.fecha)) v.addPropertyWithValue('due', F.esHora(t.hora) ? utc(F.instante(t.fecha, t.hora)) : dia(t.fecha));
+        v.addPropertyWithValue('status', t.hecha ? 'COMPLETED' : 'NEEDS-ACTION');
+        if (t.hecha && Number.isFinite(t.hechaEn)) v.addPropertyWithValue('completed', utc(t.hechaEn));
+      }
       cal.addSubcomponent(v);
     });
     return cal.toString() + '\r\n';

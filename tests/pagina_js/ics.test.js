@@ -226,6 +226,39 @@ test('exportar', async (t) => {
   });
 });
 
+// A repeating item goes out as one series with its rule, on the local clock, and comes back as
+// the same days at the same times, across Madrid's change of the clocks (28 March 2027).
+test('exportar lo que se repite', async (t) => {
+  const d = O.vacio();
+  d.eventos = [
+    { id: 'r1', t: 'Clase', fecha: '2027-03-15', tipo: 'rodaje', lugar: '', ini: '09:00', fin: '10:30',
+      repite: { cada: 'semana', dias: [3, 1], hasta: '2027-04-07' } },
+    { id: 'r2', t: 'Cumpleaños de Ana', fecha: '2020-03-04', tipo: 'personal', lugar: '', todoDia: true, repite: { cada: 'año' } },
+  ];
+  d.tareas = [
+    { id: 'r3', t: 'Regar', fecha: '2027-03-01', hora: '08:00', hecha: false, hechas: ['2027-03-01'], creada: AHORA - 1000,
+      repite: { cada: 'laborables' } },
+  ];
+  const texto = O.ics.escribe(d, AHORA);
+
+  await t.test('una serie con su regla, no una fecha suelta', () => {
+    assert.equal(texto.match(/^BEGIN:VEVENT\r$/gm).length, 2);
+    assert.match(texto, /\r\nDTSTART:20270315T090000\r\nDTEND:20270315T103000\r\nRRULE:FREQ=WEEKLY;BYDAY=MO,WE;UNTIL=20270407T235900\r\n/);
+    assert.match(texto, /\r\nDTSTART;VALUE=DATE:20200304\r\nDTEND;VALUE=DATE:20200305\r\nRRULE:FREQ=YEARLY;BYMONTH=3;BYMONTHDAY=4\r\n/);
+    assert.match(texto, /\r\nDTSTART:20270301T080000\r\nDUE:20270301T080000\r\nRRULE:FREQ=WEEKLY;BYDAY=MO,TU,WE,TH,FR\r\nSTATUS:NEEDS-ACTION\r\n/);
+  });
+
+  await t.test('y leída otra vez, los mismos días a la misma hora', () => {
+    const r = lee(texto);
+    const clase = r.eventos.filter((e) => e.t === 'Clase').map((e) => e.fecha + ' ' + e.ini + '-' + e.fin);
+    assert.deepEqual(clase, ['2027-03-15 09:00-10:30', '2027-03-17 09:00-10:30', '2027-03-22 09:00-10:30',
+      '2027-03-24 09:00-10:30', '2027-03-29 09:00-10:30', '2027-03-31 09:00-10:30', '2027-04-05 09:00-10:30',
+      '2027-04-07 09:00-10:30']);
+    assert.deepEqual(r.eventos.filter((e) => e.t === 'Cumpleaños de Ana').map((e) => e.fecha), ['2027-03-04']);
+    assert.deepEqual(r.tareas.map((x) => [x.t, x.fecha, x.hora, x.hecha]), [['Regar', '2027-03-01', '08:00', false]]);
+  });
+});
+
 // Files written by other programs, read, written by Orvesta and read again: nothing changes.
 test('ida y vuelta', async (t) => {
   for (const [nombre, archivo] of [['hecho a mano', A_MANO], ['del servicio de calendarios: eventos', EDS], ['del servicio de calendarios: tareas', EDS_TAREAS]]) {
