@@ -80,7 +80,7 @@ class fuera {
 
 // A handle GLib gives as a number (a main-loop source, a watch on a bus name), let go of with
 // `Suelta` when the owner goes.
-template <void (*Suelta)(guint)>
+template <class Suelta>
 class Numero {
  public:
   Numero() = default;
@@ -98,15 +98,19 @@ class Numero {
   // For a handle GLib has let go of itself (a source whose callback returned G_SOURCE_REMOVE).
   void olvida() { id_ = 0; }
   void quita() {
-    if (id_) Suelta(std::exchange(id_, 0));
+    if (id_) Suelta{}(std::exchange(id_, 0));
   }
 
  private:
   guint id_ = 0;
 };
 
-inline void quitaFuente(guint id) { g_source_remove(id); }
+// A type, not a function pointer, so that owners built on it keep the default visibility when
+// inline functions are hidden.
+struct QuitaFuente {
+  void operator()(guint id) const { g_source_remove(id); }
+};
 // A GLib main-loop source, removed when the handle goes.
-using Fuente = Numero<&quitaFuente>;
+using Fuente = Numero<QuitaFuente>;
 
 }  // namespace orvesta
