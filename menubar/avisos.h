@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/glib/seguimiento.h"
 #include "platform/glib/gobjeto.h"
 #include "platform/glib/llamada.h"
+#include "platform/glib/seguimiento.h"
 #include "store/resumen.h"
 
 namespace orvesta {

@@ -13,10 +13,10 @@
 #include <utility>
 
 #include "menubar/menu.h"
-#include "platform/glib/seguimiento.h"
 #include "menubar/titulo.h"
 #include "platform/glib/gobjeto.h"
 #include "platform/glib/llamada.h"
+#include "platform/glib/seguimiento.h"
 #include "platform/time/fecha.h"
 #include "store/resumen.h"
 
