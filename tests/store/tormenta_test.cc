@@ -60,7 +60,8 @@ struct Fuera {
         fs::rename(temporal, datos);
       }
       puestas.push_back(p);
-      std::this_thread::sleep_for(1ms + 1ms * (k % 3));
+      // In bursts, as a sync tool writes: a slow machine's stores get through between them.
+      std::this_thread::sleep_for(k % 20 == 19 ? 25ms : 1ms + 1ms * (k % 3));
     }
   }
 };
@@ -73,14 +74,15 @@ TEST(Tormenta, NingunaRevisionDeFueraSePisaSinVerla) {
   Fuera fuera;
   std::thread otro([&] { fuera.corre(fin); });
 
-  // The page: stores on the last document it was given, every few milliseconds, for a bounded
-  // number of stores and time.
+  // The page: stores on the last document it was given, every few milliseconds, 400 times and
+  // until the storm has met the stores both ways, within a bounded time.
   std::set<std::int64_t> aceptadas;  // the bases of the stores that went through
   std::set<std::int64_t> guardadas;  // and the revisions they stored
   std::int64_t base = 1;
   int rechazos = 0;
-  const auto hasta = std::chrono::steady_clock::now() + 4s;
-  for (int i = 0; i < 400 && std::chrono::steady_clock::now() < hasta; ++i) {
+  const auto hasta = std::chrono::steady_clock::now() + 8s;
+  for (int i = 0; std::chrono::steady_clock::now() < hasta; ++i) {
+    if (i >= 400 && rechazos > 0 && !aceptadas.empty()) break;
     Json r = custodia.guarda(documento(base + 1, "pagina"), base);
     if (r["ok"] == true) {
       guardadas.insert(base + 1);
