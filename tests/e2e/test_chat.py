@@ -37,20 +37,21 @@ class Mensaje(UnOrganizador):
         self.assertEqual(self.caja(), "Hola")
 
     def test_sin_clave_el_texto_se_queda_y_el_error_se_ve(self):
-        # No keyring on this bus: the host answers that it has no key for Claude.
-        self.escribe_en_el_chat("claude", "claude-modelo", "¿Qué tengo hoy?")
+        # No keyring on this bus: the host answers that it has no key for Claude. Plain ASCII:
+        # xdotool maps a spare key for each other character, and a busy X server can drop one.
+        self.escribe_en_el_chat("claude", "claude-modelo", "Dime lo de hoy")
         r = self.o.evalua("""
             await hasta(() => O.datos.chat.mensajes.length && !pensando());
             return O.datos.chat.mensajes.map((m) => m.rol);""")
         self.assertEqual(r, ["error"])
-        self.assertEqual(self.caja(), "¿Qué tengo hoy?")
+        self.assertEqual(self.caja(), "Dime lo de hoy")
         # Sent again, the conversation holds no copy of it either.
         self.teclas("ctrl+Return")
         r = self.o.evalua("""
             await hasta(() => O.datos.chat.mensajes.length === 2 && !pensando());
             return O.datos.chat.mensajes.map((m) => m.rol);""")
         self.assertEqual(r, ["error", "error"])
-        self.assertEqual(self.caja(), "¿Qué tengo hoy?")
+        self.assertEqual(self.caja(), "Dime lo de hoy")
 
     def test_sin_modelos_que_elegir_el_texto_se_queda(self):
         self.escribe_en_el_chat("claude", "", "Hola")
